@@ -1,0 +1,245 @@
+// The wrapper toolkit: one wrapper call's arguments, converted in order, with
+// the exact error of the first failure and every temporary freed at the end.
+//
+//   PyObject* CPoint_DistanceTo(PyObject*, PyObject* args) {
+//     Call call(args, "CPoint_DistanceTo", 2);
+//     auto* self = call.self<CPoint>(kPointConstPtr);
+//     auto* other = call.reference<CPoint>(2, kPointConstRef);
+//     if (!call) return nullptr;
+//     return ToPython(self->DistanceTo(*other));
+//   }
+//
+// Arguments are numbered from 1 as the native call counts them; the number in
+// a message is the Python position unless a conversion is given another.
+#pragma once
+
+#include <cstddef>
+
+#include "runtime.h"
+
+namespace vrt {
+
+// A proxy parameter: the type it converts to and the type text of its messages.
+struct Param {
+  TypeId type;
+  const char* text;
+};
+
+struct OneArg {};  // tag: a one-object entry (METH_O)
+
+class Call {
+ public:
+  static constexpr int kMaxArgs = 12;
+
+  // A positional entry: unpacks `args` with the count messages of `name`.
+  Call(PyObject* args, const char* name, int min, int max) : name_(name) {
+    const Py_ssize_t n = UnpackArgs(args, name, min, max, items_);
+    ok_ = n >= 0;
+    count_ = ok_ ? static_cast<int>(n) : 0;
+  }
+  Call(PyObject* args, const char* name, int count) : Call(args, name, count, count) {}
+  // A one-object entry receives its argument directly.
+  Call(OneArg, PyObject* arg, const char* name) : name_(name), count_(1), ok_(true) {
+    items_[0] = arg;
+  }
+  ~Call() {
+    for (int i = 0; i < holders_; ++i) Py_DECREF(held_[i]);
+    for (int i = 0; i < temps_; ++i) temp_[i].free(temp_[i].pointer);
+  }
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
+
+  explicit operator bool() const { return ok_; }
+  const char* name() const { return name_; }
+  int size() const { return count_; }
+  // Python argument i (from 1), or null when it was not given.
+  PyObject* arg(int i) const { return i >= 1 && i <= count_ ? items_[i - 1] : nullptr; }
+
+  // The object a member works on: None and objects without a proxy of the
+  // type are refused with the argument's TypeError.
+  template <class T>
+  T* self(const Param& p, int i = 1) {
+    if (!ok_) return nullptr;
+    if (arg(i) == Py_None) return fail(ERR_TYPE, i, p.text), nullptr;
+    return static_cast<T*>(unwrap(i, p, 0, 0));
+  }
+  // As self(), and refused with RuntimeError `readOnlyText` on a read-only view.
+  template <class T>
+  T* writable(const Param& p, const char* readOnlyText, int i = 1) {
+    T* object = self<T>(p, i);
+    if (object && matched_ && matched_->readOnly == WRAP_READ_ONLY) {
+      PyErr_SetString(PyExc_RuntimeError, readOnlyText);
+      ok_ = false;
+      return nullptr;
+    }
+    return object;
+  }
+  // A pointer parameter: None gives null.
+  template <class T>
+  T* pointer(int i, const Param& p, int number = 0) {
+    return static_cast<T*>(unwrap(i, p, 0, number));
+  }
+  // A reference parameter: None is the null-reference ValueError.
+  template <class T>
+  T* reference(int i, const Param& p, int number = 0) {
+    if (ok_ && arg(i) == Py_None) {
+      RaiseNullReference(name_, number ? number : i, p.text);
+      ok_ = false;
+      return nullptr;
+    }
+    return static_cast<T*>(unwrap(i, p, 0, number));
+  }
+  // The object of a delete_ function: its proxy gives up ownership; None gives null.
+  template <class T>
+  T* disown(const Param& p, int i = 1) {
+    return static_cast<T*>(unwrap(i, p, UNWRAP_DISOWN, 0));
+  }
+
+  int Int(int i, const char* text = "int", int number = 0) { return scalar<int>(AsInt, i, text, number); }
+  unsigned char UInt8(int i, const char* text = "unsigned char", int number = 0) {
+    return scalar<unsigned char>(AsUInt8, i, text, number);
+  }
+  unsigned long long UInt64(int i, const char* text, int number = 0) {
+    return scalar<unsigned long long>(AsUInt64, i, text, number);
+  }
+  bool Bool(int i, const char* text = "bool", int number = 0) { return scalar<bool>(AsBool, i, text, number); }
+  double Double(int i, const char* text = "double", int number = 0) {
+    return scalar<double>(AsDouble, i, text, number);
+  }
+  // A text: str (a UTF-8 copy freed after the call), None (null) or a char * proxy.
+  const char* CString(int i, const char* text = "char const *", int number = 0);
+  // Nine numbers of a 3x3 matrix, freed after the call.
+  const double* Matrix9(int i, const char* text = "double const [9]", int number = 0);
+
+  // Raises the argument error for argument `number` (once) and fails the call.
+  void fail(int code, int number, const char* text) {
+    if (!ok_) return;
+    RaiseArgumentError(code, name_, number, text);
+    ok_ = false;
+  }
+
+  // The proxy that the last object conversion matched.
+  VeltranePyObject* matched() const { return matched_; }
+
+  // Frees `pointer` with `free` when the call ends.
+  void keep(void* pointer, void (*free)(void*)) {
+    if (temps_ < kMaxTemps) {
+      temp_[temps_++] = {pointer, free};
+    } else {
+      free(pointer);  // never happens: no wrapper has that many temporaries
+    }
+  }
+
+ private:
+  static constexpr int kMaxTemps = 8;
+  struct Temp {
+    void* pointer;
+    void (*free)(void*);
+  };
+
+  void* unwrap(int i, const Param& p, int flags, int number) {
+    if (!ok_) return nullptr;
+    Unwrapped u = UnwrapPointer(arg(i), Type(p.type), flags);
+    if (u.status != kOk) {
+      fail(u.status, number ? number : i, p.text);
+      return nullptr;
+    }
+    matched_ = u.matched;
+    if (u.holder) {
+      if (holders_ < kMaxArgs) {
+        held_[holders_++] = u.holder;
+      } else {
+        Py_DECREF(u.holder);  // the argument holds its proxy in any case
+      }
+    }
+    return u.pointer;
+  }
+
+  template <class V, class F>
+  V scalar(F convert, int i, const char* text, int number) {
+    V value{};
+    if (!ok_) return value;
+    const int status = convert(arg(i), &value);
+    if (status != kOk) fail(status, number ? number : i, text);
+    return value;
+  }
+
+  const char* name_;
+  PyObject* items_[kMaxArgs];
+  int count_ = 0;
+  bool ok_ = false;
+  VeltranePyObject* matched_ = nullptr;
+  PyObject* held_[kMaxArgs];
+  int holders_ = 0;
+  Temp temp_[kMaxTemps];
+  int temps_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Results.
+inline PyObject* ToPython(int value) { return PyLong_FromLong(value); }
+inline PyObject* ToPython(unsigned char value) { return PyLong_FromLong(value); }
+inline PyObject* ToPython(bool value) { return PyBool_FromLong(value); }
+inline PyObject* ToPython(double value) { return PyFloat_FromDouble(value); }
+inline PyObject* ToPython(float value) { return PyFloat_FromDouble(value); }
+inline PyObject* ToPython(unsigned long long value) { return FromUInt64(value); }
+inline PyObject* ToPython(const char* text) { return FromCString(text); }
+inline PyObject* NoneResult() { return Py_NewRef(Py_None); }
+
+// ---------------------------------------------------------------------------
+// Overload dispatch: the first form whose arity and parameter checks fit.
+enum class Kind : unsigned char { Any, Int, UInt8, UInt64, Bool, Double, CString, Pointer, Reference };
+
+struct Accept {
+  Kind kind;
+  TypeId type;
+};
+
+constexpr Accept kAcceptAny{Kind::Any, TypeId{}};
+constexpr Accept kAcceptInt{Kind::Int, TypeId{}};
+constexpr Accept kAcceptUInt8{Kind::UInt8, TypeId{}};
+constexpr Accept kAcceptUInt64{Kind::UInt64, TypeId{}};
+constexpr Accept kAcceptBool{Kind::Bool, TypeId{}};
+constexpr Accept kAcceptDouble{Kind::Double, TypeId{}};
+constexpr Accept kAcceptCString{Kind::CString, TypeId{}};
+constexpr Accept AcceptPointer(TypeId type) { return {Kind::Pointer, type}; }
+constexpr Accept AcceptReference(TypeId type) { return {Kind::Reference, type}; }
+
+struct Form {
+  PyCFunction worker;  // called with the dispatcher's argument tuple
+  int arity;
+  Accept params[Call::kMaxArgs];
+};
+
+// `text` is the whole overload message with its prototypes.
+PyObject* Dispatch(PyObject* self, PyObject* args, const char* name, const char* text,
+                   const Form* forms, std::size_t count);
+
+template <std::size_t N>
+PyObject* Dispatch(PyObject* self, PyObject* args, const char* name, const char* text,
+                   const Form (&forms)[N]) {
+  return Dispatch(self, args, name, text, forms, N);
+}
+
+// ---------------------------------------------------------------------------
+// Entries every registered class has.
+template <class T>
+PyObject* DeleteObject(PyObject* arg, const char* name, const Param& p) {
+  Call call(OneArg{}, arg, name);
+  T* object = call.disown<T>(p);
+  if (!call) return nullptr;
+  delete object;
+  return NoneResult();
+}
+
+}  // namespace vrt
+
+// Method-table rows of the entries every class has.
+#define VT_REGISTER_ENTRY(Class, id)                                                   \
+  {#Class "_register", [](PyObject*, PyObject* arg) { return ::vrt::RegisterClass(id, arg); }, \
+   METH_O, nullptr}
+
+#define VT_DELETE_ENTRY(Class, NativeType, param)                                      \
+  {"delete_" #Class,                                                                    \
+   [](PyObject*, PyObject* arg) { return ::vrt::DeleteObject<NativeType>(arg, "delete_" #Class, param); }, \
+   METH_O, nullptr}

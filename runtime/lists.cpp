@@ -1,0 +1,173 @@
+#include "lists.h"
+
+#include <climits>
+
+namespace vrt {
+
+namespace {
+
+// Reads item i of a list that Python code run by the conversion may change:
+// the size is checked before every read and the item is held while read.
+class ListReader {
+ public:
+  explicit ListReader(PyObject* list) : list_(list), size_(PyList_GET_SIZE(list)) {}
+  Py_ssize_t size() const { return size_; }
+  // A new reference to item i, or null when the list no longer has its size.
+  PyObject* take(Py_ssize_t i) const {
+    if (PyList_GET_SIZE(list_) != size_ || i >= size_) return nullptr;
+    return Py_NewRef(PyList_GET_ITEM(list_, i));
+  }
+  bool unchanged() const { return PyList_GET_SIZE(list_) == size_; }
+
+ private:
+  PyObject* list_;
+  Py_ssize_t size_;
+};
+
+bool ReadInt(PyObject* item, int* value) {
+  if (!PyLong_Check(item)) return false;
+  int overflow = 0;
+  const long long v = PyLong_AsLongLongAndOverflow(item, &overflow);
+  if (overflow || v < INT_MIN || v > INT_MAX || (v == -1 && PyErr_Occurred())) {
+    PyErr_Clear();
+    return false;
+  }
+  *value = static_cast<int>(v);
+  return true;
+}
+
+bool ReadDouble(PyObject* item, double* value) {
+  if (PyFloat_Check(item)) {
+    *value = PyFloat_AsDouble(item);
+    return true;
+  }
+  if (PyLong_Check(item)) {
+    *value = PyLong_AsDouble(item);
+    if (*value == -1.0 && PyErr_Occurred()) {
+      PyErr_Clear();
+      return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ListToPointArray(PyObject* object, CPoint** array, int* count) {
+  *count = 0;
+  if (!PyList_Check(object)) return false;
+  ListReader list(object);
+  if (list.size() > INT_MAX) return false;
+  CPoint* points = new CPoint[static_cast<std::size_t>(list.size())];
+  for (Py_ssize_t i = 0; i < list.size(); ++i) {
+    PyObject* item = list.take(i);
+    bool ok = false;
+    if (item && item != Py_None) {
+      Unwrapped u = UnwrapPointer(item, Type(TypeId::CPoint), 0);
+      if (u.status == kOk && u.pointer) {
+        points[i] = *static_cast<CPoint*>(u.pointer);
+        ok = true;
+      }
+      Py_XDECREF(u.holder);
+    }
+    Py_XDECREF(item);
+    if (!ok) {
+      delete[] points;
+      return false;
+    }
+  }
+  if (!list.unchanged()) {
+    delete[] points;
+    return false;
+  }
+  *array = points;
+  *count = static_cast<int>(list.size());
+  return true;
+}
+
+void FreePointArray(CPoint* array) { delete[] array; }
+
+int* ListToIntArray(PyObject* object, int* expected) {
+  if (!PyList_Check(object)) return nullptr;
+  ListReader list(object);
+  if (list.size() > INT_MAX) return nullptr;
+  if (*expected == 0) *expected = static_cast<int>(list.size());
+  if (list.size() != *expected) return nullptr;
+  int* values = new int[static_cast<std::size_t>(*expected)]();
+  for (Py_ssize_t i = 0; i < list.size(); ++i) {
+    // Reading an int runs no Python code, but the size is checked all the same.
+    PyObject* item = list.take(i);
+    const bool ok = item && ReadInt(item, &values[i]);
+    Py_XDECREF(item);
+    if (!ok) {
+      delete[] values;
+      return nullptr;
+    }
+  }
+  return values;
+}
+
+PyObject* IntArrayToList(const int* array, int count) {
+  PyObject* list = PyList_New(count);
+  if (!list) return nullptr;
+  for (int i = 0; i < count; ++i) {
+    PyObject* value = PyLong_FromLong(array[i]);
+    if (!value) {
+      Py_DECREF(list);
+      return nullptr;
+    }
+    PyList_SET_ITEM(list, i, value);
+  }
+  return list;
+}
+
+double* ListToMatrix9(PyObject* object) {
+  if (!PyList_Check(object) || PyList_GET_SIZE(object) != 9) return nullptr;
+  ListReader list(object);
+  double* matrix = new double[9];
+  for (Py_ssize_t i = 0; i < 9; ++i) {
+    PyObject* item = list.take(i);
+    const bool ok = item && ReadDouble(item, &matrix[i]);
+    Py_XDECREF(item);
+    if (!ok) {
+      delete[] matrix;
+      return nullptr;
+    }
+  }
+  return matrix;
+}
+
+PyObject* Matrix9ToList(const double* matrix) {
+  PyObject* list = PyList_New(9);
+  if (!list) return nullptr;
+  for (Py_ssize_t i = 0; i < 9; ++i) {
+    PyObject* value = PyFloat_FromDouble(matrix[i]);
+    if (!value) {
+      Py_DECREF(list);
+      return nullptr;
+    }
+    PyList_SET_ITEM(list, i, value);
+  }
+  return list;
+}
+
+PyObject* CachedImageData(PyObject* owner, void* image) {
+  if (!image) Py_RETURN_NONE;
+  TypeRecord* imageType = Type(TypeId::CImageData);
+  PyObject* cached = PyObject_GetAttrString(owner, "_image_data");
+  if (!cached) {
+    PyErr_Clear();
+  } else if (cached != Py_None) {
+    Unwrapped u = UnwrapPointer(cached, imageType, 0);
+    Py_XDECREF(u.holder);
+    if (u.status == kOk && u.pointer == image) return cached;
+  }
+  PyObject* view = WrapPointer(image, imageType, WRAP_READ_ONLY);
+  // An owner that cannot keep the view (a bare proxy) still gets it.
+  if (view && PyObject_SetAttrString(owner, "_image_data", view) < 0) PyErr_Clear();
+  Py_XDECREF(cached);
+  return view;
+}
+
+}  // namespace vrt

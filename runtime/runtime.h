@@ -1,0 +1,211 @@
+// The binding runtime that each extension module carries: proxy objects, the
+// type table shared by all loaded modules, argument conversions and start-up.
+//
+// Every module links its own copy (hidden visibility), so each has its own
+// statics; only the type table is shared, through a capsule.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "catalog.h"
+
+namespace vrt {
+
+// ---------------------------------------------------------------------------
+// Status codes of the conversions (0 is success).
+enum Status : int {
+  kOk = 0,
+  ERR_FAIL = -1,
+  ERR_IO = -2,
+  ERR_RUNTIME = -3,
+  ERR_INDEX = -4,
+  ERR_TYPE = -5,
+  ERR_DIVISION_BY_ZERO = -6,
+  ERR_OVERFLOW = -7,
+  ERR_SYNTAX = -8,
+  ERR_VALUE = -9,
+  ERR_SYSTEM = -10,
+  ERR_ATTRIBUTE = -11,
+  ERR_MEMORY = -12,
+};
+
+// Flags of WrapPointer and UnwrapPointer.
+enum : int { WRAP_OWN = 1, WRAP_BARE = 2, WRAP_READ_ONLY = 8 };
+enum : int { UNWRAP_DISOWN = 1 };
+
+// ---------------------------------------------------------------------------
+// Type records.
+struct TypeRecord;
+struct ClassBinding;
+
+using CastFunc = void* (*)(void*, int*);
+
+struct CastRecord {
+  TypeRecord* source;
+  CastFunc converter;
+  CastRecord* next;
+  CastRecord* prev;
+};
+
+struct TypeRecord {
+  const char* name;
+  const char* displayNames;
+  void* dynamicCast;  // unused
+  CastRecord* casts;
+  ClassBinding* binding;
+  std::int32_t ownsBinding;
+};
+
+struct ModuleTypeTable {
+  TypeRecord** types;
+  std::uint64_t count;
+  ModuleTypeTable* next;
+  TypeRecord** initialTypes;
+  CastRecord** initialCasts;
+  void* clientData;
+};
+
+struct ClassBinding {
+  PyObject* pyClass;
+  PyObject* newRaw;
+  PyObject* newArgs;
+  PyObject* destroy;
+  std::int32_t destroyTakesArgs;
+  std::int32_t implicitConv;
+  PyTypeObject* pyType;
+};
+
+// The proxy object that carries a native pointer.
+struct VeltranePyObject {
+  PyObject_HEAD
+  void* pointer;
+  TypeRecord* type;
+  std::int32_t own;
+  std::int32_t readOnly;
+  PyObject* next;
+};
+
+// ---------------------------------------------------------------------------
+// Per-module statics.
+struct State {
+  Module module = Module::Core;
+  PyObject* thisName = nullptr;     // the string "this"
+  PyObject* typeCache = nullptr;    // name -> capsule of a TypeRecord
+  PyObject* capsule = nullptr;      // the shared capsule, when this module made it
+  int publishedCapsules = 0;
+  PyObject* globals = nullptr;      // the link object (core module)
+  bool charTypeKnown = false;
+  TypeRecord* charType = nullptr;
+  ModuleTypeTable table{};
+  TypeRecord* byId[kTypeCount] = {};  // this module's record of each type, or null
+};
+
+State& S();
+
+// The record this module uses for a type (null when the module lacks it).
+inline TypeRecord* Type(TypeId id) { return S().byId[static_cast<std::size_t>(id)]; }
+
+PyObject* ThisName();
+
+// ---------------------------------------------------------------------------
+// Type table.
+void InitTypeTable();
+TypeRecord* FindTypeByName(ModuleTypeTable* start, ModuleTypeTable* end, const char* name);
+TypeRecord* QueryType(const char* name);
+CastRecord* CheckCast(const char* name, TypeRecord* wanted);
+void* ApplyCast(CastRecord* cast, void* pointer);
+void* IdentityCast(void* pointer, int* newMemory);
+const char* TypeDisplayName(const TypeRecord* record);
+TypeRecord* CharPointerType();
+
+// ---------------------------------------------------------------------------
+// Proxies.
+PyTypeObject* ProxyType();
+bool IsProxy(PyObject* object);
+PyObject* NewProxy(void* pointer, TypeRecord* type, int own, int readOnly);
+PyObject* WrapPointer(void* pointer, TypeRecord* type, int flags);
+inline PyObject* WrapPointer(void* pointer, TypeId id, int flags) {
+  return WrapPointer(pointer, Type(id), flags);
+}
+
+// The proxy that an object carries, as a new reference, or null (no error set).
+PyObject* FindProxy(PyObject* object);
+
+struct Unwrapped {
+  int status = ERR_FAIL;
+  void* pointer = nullptr;
+  VeltranePyObject* matched = nullptr;  // the proxy of the chain that matched
+  PyObject* holder = nullptr;           // new reference that keeps the chain alive
+};
+// None gives a null pointer with status 0.  The caller drops `holder`.
+Unwrapped UnwrapPointer(PyObject* object, TypeRecord* wanted, int flags);
+
+PyObject* InitInstance(PyObject* self, PyObject* args);      // "Class_init"
+PyObject* RegisterClass(TypeId id, PyObject* argument);       // "<Class>_register"
+
+// ---------------------------------------------------------------------------
+// Errors and argument unpacking.
+PyObject* ExceptionForCode(int code);
+inline int ArgumentErrorCode(int code) { return code == ERR_FAIL ? ERR_TYPE : code; }
+// Raises the argument error; always returns null.
+PyObject* RaiseArgumentError(int code, const char* function, int number, const char* type);
+PyObject* RaiseNullReference(const char* function, int number, const char* type);
+void RaiseOverloadTypeError(const char* text);
+
+// Unpacks `args` into `out` (max slots; missing optional ones are null).
+// Returns the number of arguments, or -1 with the count error set.
+Py_ssize_t UnpackArgs(PyObject* args, const char* name, Py_ssize_t min, Py_ssize_t max,
+                      PyObject** out);
+
+// ---------------------------------------------------------------------------
+// Scalar and string conversions.
+int AsInt(PyObject* object, int* value);
+int AsUInt8(PyObject* object, unsigned char* value);
+int AsUInt64(PyObject* object, unsigned long long* value);
+int AsBool(PyObject* object, bool* value);
+int AsDouble(PyObject* object, double* value);
+// A str gives a new UTF-8 copy (*copied = true, free with delete[]); None gives
+// null; a proxy of char * gives its pointer.
+int AsCString(PyObject* object, char** value, bool* copied);
+int AsFixedCString(PyObject* object, char* array, std::size_t size);
+
+PyObject* FromUInt64(unsigned long long value);
+PyObject* FromCString(const char* text);
+PyObject* FromCharArray(const char* array, std::size_t size);
+
+// ---------------------------------------------------------------------------
+// Start-up.
+struct ConstantRecord {
+  int kind;  // 4 pointer, 5 packed, 0 end
+  const char* name;
+  long intValue;
+  double doubleValue;
+  void* pointer;
+  TypeRecord** type;
+};
+
+// A module's method table is put together from one list per source file.
+using Methods = std::vector<PyMethodDef>;
+// `Class_init` first, then the lists in order, then the end entry.  Lives as
+// long as the process.
+PyMethodDef* AssembleMethods(std::initializer_list<Methods> parts);
+
+// Runs the start-up steps shared by every module and returns the new module.
+PyObject* StartModule(PyModuleDef* definition, Module module);
+void AddModuleConstant(PyObject* dict, const char* name, long value);
+void AddModuleConstantU64(PyObject* dict, const char* name, unsigned long long value);
+
+using VarGetter = PyObject* (*)();
+using VarSetter = int (*)(PyObject*);
+PyObject* GlobalsObject();
+void AddLinkedVariable(PyObject* link, const char* name, VarGetter getter, VarSetter setter);
+
+PyTypeObject* PackedType();
+PyObject* NewPacked(const void* value, std::size_t size, TypeRecord* type);
+
+}  // namespace vrt

@@ -98,6 +98,22 @@ PyObject* ProxyNext(PyObject* self, PyObject*) {
   return Py_NewRef(next ? next : Py_None);
 }
 
+// Calls a one-object built-in destroy function with the dying proxy itself.
+// The proxy is revived for the call so that the function may take and drop
+// references to it; false when the function kept one (the proxy lives on).
+bool CallWithDyingProxy(PyObject* destroy, PyObject* self, PyObject** result) {
+  PyCFunction function = PyCFunction_GET_FUNCTION(destroy);
+  PyObject* bound = (PyCFunction_GET_FLAGS(destroy) & METH_STATIC) ? nullptr : PyCFunction_GET_SELF(destroy);
+  Py_SET_REFCNT(self, 1);
+  *result = function(bound, self);
+  if (Py_REFCNT(self) == 1) {
+    Py_SET_REFCNT(self, 0);
+    return true;
+  }
+  Py_SET_REFCNT(self, Py_REFCNT(self) - 1);
+  return false;
+}
+
 void ProxyDealloc(PyObject* self) {
   VeltranePyObject* proxy = AsProxy(self);
   PyObject* next = proxy->next;
@@ -106,24 +122,21 @@ void ProxyDealloc(PyObject* self) {
     PyObject* destroy = binding ? binding->destroy : nullptr;
     if (destroy) {
       PyObject* pending = PyErr_GetRaisedException();
-      PyObject* result;
+      PyObject* result = nullptr;
+      bool dead = true;
       Py_INCREF(destroy);  // a destroy function may re-register the class
       if (binding->destroyTakesArgs) {
         PyObject* temporary = NewProxy(proxy->pointer, proxy->type, 0, 0);
         result = temporary ? PyObject_CallOneArg(destroy, temporary) : nullptr;
         Py_XDECREF(temporary);
       } else {
-        // A one-object built-in: call it with the dying proxy, which it disowns.
-        PyCFunction function = PyCFunction_GET_FUNCTION(destroy);
-        PyObject* bound = (PyCFunction_GET_FLAGS(destroy) & METH_STATIC)
-                              ? nullptr
-                              : PyCFunction_GET_SELF(destroy);
-        result = function(bound, self);
+        dead = CallWithDyingProxy(destroy, self, &result);
       }
       if (!result) PyErr_WriteUnraisable(destroy);
       Py_DECREF(destroy);
-      PyErr_SetRaisedException(pending);
       Py_XDECREF(result);
+      PyErr_SetRaisedException(pending);
+      if (!dead) return;
     } else {
       std::printf("python detected a memory leak of type '%s', no destructor found.\n",
                   TypeDisplayName(proxy->type));

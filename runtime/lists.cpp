@@ -52,6 +52,22 @@ bool ReadDouble(PyObject* item, double* value) {
   return false;
 }
 
+// A new list of the array's values, or null with the interpreter's error.
+template <class T, class Convert>
+PyObject* ArrayToList(const T* array, Py_ssize_t count, Convert convert) {
+  PyObject* list = PyList_New(count);
+  if (!list) return nullptr;
+  for (Py_ssize_t i = 0; i < count; ++i) {
+    PyObject* value = convert(array[i]);
+    if (!value) {
+      Py_DECREF(list);
+      return nullptr;
+    }
+    PyList_SET_ITEM(list, i, value);
+  }
+  return list;
+}
+
 }  // namespace
 
 bool ListToPointArray(PyObject* object, CPoint** array, int* count) {
@@ -108,19 +124,7 @@ int* ListToIntArray(PyObject* object, int* expected) {
   return values;
 }
 
-PyObject* IntArrayToList(const int* array, int count) {
-  PyObject* list = PyList_New(count);
-  if (!list) return nullptr;
-  for (int i = 0; i < count; ++i) {
-    PyObject* value = PyLong_FromLong(array[i]);
-    if (!value) {
-      Py_DECREF(list);
-      return nullptr;
-    }
-    PyList_SET_ITEM(list, i, value);
-  }
-  return list;
-}
+PyObject* IntArrayToList(const int* array, int count) { return ArrayToList(array, count, PyLong_FromLong); }
 
 double* ListToMatrix9(PyObject* object) {
   if (!PyList_Check(object) || PyList_GET_SIZE(object) != 9) return nullptr;
@@ -138,19 +142,7 @@ double* ListToMatrix9(PyObject* object) {
   return matrix;
 }
 
-PyObject* Matrix9ToList(const double* matrix) {
-  PyObject* list = PyList_New(9);
-  if (!list) return nullptr;
-  for (Py_ssize_t i = 0; i < 9; ++i) {
-    PyObject* value = PyFloat_FromDouble(matrix[i]);
-    if (!value) {
-      Py_DECREF(list);
-      return nullptr;
-    }
-    PyList_SET_ITEM(list, i, value);
-  }
-  return list;
-}
+PyObject* Matrix9ToList(const double* matrix) { return ArrayToList(matrix, 9, PyFloat_FromDouble); }
 
 PyObject* CachedImageData(PyObject* owner, void* image) {
   if (!image) Py_RETURN_NONE;

@@ -7,4 +7,7 @@ namespace vrt::core {
 
 Methods PointMethods();
 
+// Installs the module's integer constants into its dict.
+void AddConstants(PyObject* dict);
+
 }  // namespace vrt::core

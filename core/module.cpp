@@ -29,6 +29,7 @@ PyMODINIT_FUNC PyInit__VeltraneCore() {
   PyObject* module = StartModule(&definition, Module::Core);
   if (!module) return nullptr;
   PyObject* dict = PyModule_GetDict(module);
+  core::AddConstants(dict);
   PyObject* globals = GlobalsObject();
   if (!globals) {
     PyErr_SetString(PyExc_TypeError, "Failure to create Veltrane globals.");

@@ -47,6 +47,8 @@ bool Fits(PyObject* object, const Accept& accept) {
       if (copied) delete[] v;
       break;
     }
+    case Kind::Bytes:
+      return PyBytes_Check(object);
     case Kind::Reference:
       if (object == Py_None) return false;
       [[fallthrough]];

@@ -188,7 +188,7 @@ inline PyObject* NoneResult() { return Py_NewRef(Py_None); }
 
 // ---------------------------------------------------------------------------
 // Overload dispatch: the first form whose arity and parameter checks fit.
-enum class Kind : unsigned char { Any, Int, UInt8, UInt64, Bool, Double, CString, Pointer, Reference };
+enum class Kind : unsigned char { Any, Int, UInt8, UInt64, Bool, Double, CString, Bytes, Pointer, Reference };
 
 struct Accept {
   Kind kind;
@@ -202,6 +202,7 @@ constexpr Accept kAcceptUInt64{Kind::UInt64, TypeId{}};
 constexpr Accept kAcceptBool{Kind::Bool, TypeId{}};
 constexpr Accept kAcceptDouble{Kind::Double, TypeId{}};
 constexpr Accept kAcceptCString{Kind::CString, TypeId{}};
+constexpr Accept kAcceptBytes{Kind::Bytes, TypeId{}};  // bytes or a subclass
 constexpr Accept AcceptPointer(TypeId type) { return {Kind::Pointer, type}; }
 constexpr Accept AcceptReference(TypeId type) { return {Kind::Reference, type}; }
 

@@ -154,7 +154,7 @@ PyMethodDef kProxyMethods[] = {
     {"own", ProxyOwn, METH_VARARGS, "returns/sets ownership of the pointer"},
     {"append", ProxyAppend, METH_O, "appends another 'this' object"},
     {"next", ProxyNext, METH_NOARGS, "returns the next 'this' object"},
-    {"__repr__", ProxyReprMethod, METH_NOARGS, "returns object representation"},
+    {"__repr__", ProxyReprMethod, METH_NOARGS | METH_COEXIST, "returns object representation"},
     {nullptr, nullptr, 0, nullptr},
 };
 

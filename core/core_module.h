@@ -2,12 +2,21 @@
 #pragma once
 
 #include "runtime.h"
+#include "veltrane/basic_structures.h"
 
 namespace vrt::core {
 
 Methods PointMethods();
+Methods GeometryMethods();
+Methods ContourMethods();
+Methods ImageMethods();
+Methods TagMethods();
+Methods RecordMethods();
 
 // Installs the module's integer constants into its dict.
 void AddConstants(PyObject* dict);
+
+// A tag handed to Python as its most specific class (a view), or None.
+PyObject* WrapImageTag(const veltrane::basic_structures::CImageTag* tag);
 
 }  // namespace vrt::core

@@ -24,7 +24,8 @@ PyMODINIT_FUNC PyInit__VeltraneCore() {
   using namespace vrt;
   static PyModuleDef definition = {
       PyModuleDef_HEAD_INIT, "_VeltraneCore", nullptr, -1,
-      AssembleMethods({core::PointMethods()}), nullptr, nullptr, nullptr, nullptr,
+      AssembleMethods({core::PointMethods(), core::GeometryMethods(), core::ContourMethods(),
+                       core::ImageMethods(), core::TagMethods(), core::RecordMethods()}), nullptr, nullptr, nullptr, nullptr,
   };
   PyObject* module = StartModule(&definition, Module::Core);
   if (!module) return nullptr;

@@ -249,7 +249,7 @@ class OwnershipTests(Case):
             p.disown(); note("disown")
             p.acquire(); note("acquire")
             del p; note("owning proxy died")
-            b = rt.wrap("{INT}", 16, 3); r = rt.wrap("{IMAGE}", 16, 9); note("bare and read-only owners")
+            b = rt.wrap("{INT}", 16, 3); r = rt.wrap("{IMAGE}", 16, 11); note("bare and read-only owners")
             b.disown(); r.disown(); del b, r
 
             c = core.new_CPoint(1, 2); note("owning proxy of the core module")
@@ -398,7 +398,7 @@ class WrapTests(Case):
         cases = [(0, None), (1, None), (8, READ_ONLY_TEXT), (9, READ_ONLY_TEXT)]
         for flags, refusal in cases:
             with self.subTest(flags=flags):
-                image = rt.wrap(IMAGE, ADDRESS, flags)
+                image = rt.wrap(IMAGE, ADDRESS, flags | 2)  # bare: no class may free it
                 self.addCleanup(image.disown)
                 if refusal:
                     self.assertRaisesText(RuntimeError, refusal, rt.guarded_set, image, 5)
@@ -409,7 +409,7 @@ class WrapTests(Case):
         for flags, refused in [(8, True), (0, False)]:
             with self.subTest(flags=flags):
                 holder = types.SimpleNamespace(this=view(INT))
-                holder.this.append(rt.wrap(IMAGE, ADDRESS, flags))
+                holder.this.append(rt.wrap(IMAGE, ADDRESS, flags | 2))
                 if refused:
                     self.assertRaisesText(RuntimeError, READ_ONLY_TEXT, rt.guarded_set, holder, 5)
                 else:

@@ -50,3 +50,401 @@ class CPoint:
 
 
 _core.CPoint_register(CPoint)
+
+
+def _field(name, doc=None):
+    """A property over the module's <Class>_<name>_get / _set pair."""
+    return property(getattr(_core, name + "_get"), getattr(_core, name + "_set"), doc=doc)
+
+
+class CLineSegment:
+    """A line segment from a start point to an end point, with an id.
+
+    ``CLineSegment()`` or ``CLineSegment(start, end, id)``.  The points it
+    hands out are views: changing them changes the segment.
+    """
+
+    __destroy__ = _core.delete_CLineSegment
+
+    def __init__(self, *args):
+        _core.Class_init(self, _core.new_CLineSegment(*args))
+
+    def get_start_point(self):
+        return _core.CLineSegment_GetStartPoint(self)
+
+    def get_end_point(self):
+        return _core.CLineSegment_GetEndPoint(self)
+
+    def get_id(self):
+        return _core.CLineSegment_GetId(self)
+
+    def set_start_point(self, point):
+        _core.CLineSegment_SetStartPoint(self, point)
+
+    def set_end_point(self, point):
+        _core.CLineSegment_SetEndPoint(self, point)
+
+    def set_id(self, id):
+        _core.CLineSegment_SetId(self, id)
+
+
+_core.CLineSegment_register(CLineSegment)
+
+
+class CCorner:
+    """Where two line segments meet: a type (``CT_`` constant), the
+    intersection point and the two lines.  Reading a member gives a view;
+    assigning one copies the value in."""
+
+    __destroy__ = _core.delete_CCorner
+
+    def __init__(self):
+        _core.Class_init(self, _core.new_CCorner())
+
+    type = _field("CCorner_type", "The corner type, a CT_ constant.")
+    intersection = _field("CCorner_intersection")
+    line1 = _field("CCorner_line1")
+    line2 = _field("CCorner_line2")
+
+
+_core.CCorner_register(CCorner)
+
+
+class CEdge:
+    """An edge between two corners."""
+
+    __destroy__ = _core.delete_CEdge
+
+    def __init__(self):
+        _core.Class_init(self, _core.new_CEdge())
+
+    start_corner = _field("CEdge_startCorner")
+    end_corner = _field("CEdge_endCorner")
+
+
+_core.CEdge_register(CEdge)
+
+
+class CQuadrilateral:
+    """Four corner points and an id: the location type of the SDK.
+
+    ``points`` is a list of the four corners.  Its items are views into the
+    quadrilateral (``q.points[0].x = 5`` changes it); a list of four points
+    put in its place, by ``q.points = [...]`` or item by item, is copied into
+    the quadrilateral before the SDK next reads it.
+    """
+
+    __destroy__ = _core.delete_CQuadrilateral
+
+    def __init__(self):
+        _core.Class_init(self, _core.new_CQuadrilateral())
+        self._point_list = _core.CQuadrilateral_points_get(self)
+
+    @property
+    def points(self):
+        if "_point_list" not in self.__dict__:
+            self._point_list = _core.CQuadrilateral_points_get(self)
+        return self._point_list
+
+    @points.setter
+    def points(self, points):
+        _core.CQuadrilateral_points_set(self, list(points))
+        self._point_list = _core.CQuadrilateral_points_get(self)
+
+    id = _field("CQuadrilateral_id")
+
+    def contains(self, point):
+        """Whether the point lies inside the quadrilateral or on its border."""
+        return _core.CQuadrilateral_Contains(self, point)
+
+    def get_area(self):
+        return _core.CQuadrilateral_GetArea(self)
+
+    def get_bounding_rect(self):
+        """A new CRect around the four points."""
+        return _core.CQuadrilateral_GetBoundingRect(self)
+
+
+_core.CQuadrilateral_register(CQuadrilateral)
+
+
+class CRect:
+    """A rectangle: top, left, right, bottom and an id, all ints."""
+
+    __destroy__ = _core.delete_CRect
+
+    def __init__(self):
+        _core.Class_init(self, _core.new_CRect())
+
+    top = _field("CRect_top")
+    left = _field("CRect_left")
+    right = _field("CRect_right")
+    bottom = _field("CRect_bottom")
+    id = _field("CRect_id")
+
+    def __repr__(self):
+        return f"CRect(top={self.top}, left={self.left}, right={self.right}, bottom={self.bottom})"
+
+
+_core.CRect_register(CRect)
+
+
+class CContour:
+    """A polygon given by its points."""
+
+    __destroy__ = _core.delete_CContour
+
+    def __init__(self):
+        _core.Class_init(self, _core.new_CContour())
+
+    def set_points(self, points):
+        """Replaces the points with copies of the given list of CPoint."""
+        _core.CContour_SetPoints(self, points)
+
+    def get_points_count(self):
+        return _core.CContour_GetPointsCount(self)
+
+    def get_points(self):
+        """The points as views, valid until the points are replaced."""
+        return _core.CContour_GetPoints(self)
+
+
+_core.CContour_register(CContour)
+
+
+class CVector4:
+    """Four ints: ``CVector4()``, ``CVector4(a, b, c, d)`` or ``CVector4(other)``.
+    Indexes 0 to 3, iterates and unpacks as its four values."""
+
+    __destroy__ = _core.delete_CVector4
+
+    def __init__(self, *args):
+        _core.Class_init(self, _core.new_CVector4(*args))
+
+    value = _field("CVector4_value", "The four values as a list.")
+
+    def set(self, v0, v1, v2, v3):
+        _core.CVector4_Set(self, v0, v1, v2, v3)
+
+    def __getitem__(self, index):
+        return _core.CVector4_GetItem(self, index)
+
+    def __setitem__(self, index, value):
+        _core.CVector4_SetItem(self, index, value)
+
+    def __len__(self):
+        return 4
+
+    def __repr__(self):
+        return f"CVector4{tuple(self.value)}"
+
+
+_core.CVector4_register(CVector4)
+
+
+class CImageData:
+    """An image: its pixel bytes with width, height, stride, pixel format
+    (an ``IPF_`` constant), orientation and an optional image tag.
+
+    ``CImageData(data, width, height, stride, pixel_format, orientation=0,
+    tag=None)`` copies ``data`` (a non-empty bytes object).  Images that
+    results hand out are read-only.
+    """
+
+    __destroy__ = _core.delete_CImageData
+
+    def __init__(self, *args):
+        _core.Class_init(self, _core.new_CImageData(*args))
+
+    def get_bytes(self):
+        return _core.CImageData_GetBytes(self)
+
+    def get_bytes_length(self):
+        return _core.CImageData_GetBytesLength(self)
+
+    def get_width(self):
+        return _core.CImageData_GetWidth(self)
+
+    def get_height(self):
+        return _core.CImageData_GetHeight(self)
+
+    def get_stride(self):
+        return _core.CImageData_GetStride(self)
+
+    def get_image_pixel_format(self):
+        return _core.CImageData_GetImagePixelFormat(self)
+
+    def get_orientation(self):
+        return _core.CImageData_GetOrientation(self)
+
+    def get_image_tag(self):
+        """The image's tag as its most specific class (a view), or None."""
+        return _core.CImageData_GetImageTag(self)
+
+    def set_image_tag(self, tag):
+        """Gives the image a copy of ``tag`` (None removes it)."""
+        _core.CImageData_SetImageTag(self, tag)
+
+
+_core.CImageData_register(CImageData)
+
+
+class CImageTag:
+    """Where an image came from.  Subclass it for a tag of your own and
+    answer ``get_type`` (an ``ITT_`` constant) and ``clone`` (a new tag
+    of the same kind, which the SDK then owns); the SDK may call both from
+    any thread."""
+
+    __destroy__ = _core.delete_CImageTag
+
+    def __init__(self):
+        _core.Class_init(self, _core.new_CImageTag(self))
+
+    def get_type(self):
+        pass
+
+    def clone(self):
+        pass
+
+    def get_image_id(self):
+        return _core.CImageTag_GetImageId(self)
+
+    def set_image_id(self, image_id):
+        _core.CImageTag_SetImageId(self, image_id)
+
+    def get_image_capture_distance_mode(self):
+        return _core.CImageTag_GetImageCaptureDistanceMode(self)
+
+    def set_image_capture_distance_mode(self, mode):
+        _core.CImageTag_SetImageCaptureDistanceMode(self, mode)
+
+
+_core.CImageTag_register(CImageTag)
+
+
+def _own_clone(view):
+    """A clone made by the SDK, handed over to whoever takes it."""
+    if view is not None:
+        view.this.acquire()
+    return view
+
+
+class CFileImageTag(CImageTag):
+    """The tag of an image read from a file: path, page number and total pages."""
+
+    __destroy__ = _core.delete_CFileImageTag
+
+    def __init__(self, file_path, page_number, total_pages):
+        _core.Class_init(self, _core.new_CFileImageTag(self, file_path, page_number, total_pages))
+
+    def get_type(self):
+        return _core.ITT_FILE_IMAGE
+
+    def clone(self):
+        return _own_clone(_core.CFileImageTag_Clone(self))
+
+    def get_file_path(self):
+        return _core.CFileImageTag_GetFilePath(self)
+
+    def get_page_number(self):
+        return _core.CFileImageTag_GetPageNumber(self)
+
+    def get_total_pages(self):
+        return _core.CFileImageTag_GetTotalPages(self)
+
+
+_core.CFileImageTag_register(CFileImageTag)
+
+
+class CVideoFrameTag(CImageTag):
+    """The tag of a video frame: quality (a ``VFQ_`` constant), whether it was
+    cropped, the crop region (a CRect or None), and the original size."""
+
+    __destroy__ = _core.delete_CVideoFrameTag
+
+    def __init__(self, quality, is_cropped, crop_region, original_width, original_height):
+        _core.Class_init(
+            self,
+            _core.new_CVideoFrameTag(self, quality, is_cropped, crop_region, original_width, original_height),
+        )
+
+    def get_type(self):
+        return _core.ITT_VIDEO_FRAME
+
+    def clone(self):
+        return _own_clone(_core.CVideoFrameTag_Clone(self))
+
+    def get_video_frame_quality(self):
+        return _core.CVideoFrameTag_GetVideoFrameQuality(self)
+
+    def is_cropped(self):
+        return _core.CVideoFrameTag_IsCropped(self)
+
+    def get_crop_region(self):
+        return _core.CVideoFrameTag_GetCropRegion(self)
+
+    def get_original_width(self):
+        return _core.CVideoFrameTag_GetOriginalWidth(self)
+
+    def get_original_height(self):
+        return _core.CVideoFrameTag_GetOriginalHeight(self)
+
+
+_core.CVideoFrameTag_register(CVideoFrameTag)
+
+
+class CCoreModule:
+    """The core library."""
+
+    __destroy__ = _core.delete_CCoreModule
+
+    def __init__(self):
+        _core.Class_init(self, _core.new_CCoreModule())
+
+    @staticmethod
+    def get_version():
+        return _core.CCoreModule_GetVersion()
+
+
+_core.CCoreModule_register(CCoreModule)
+
+
+class IntermediateResultExtraInfo:
+    """What the SDK tells with each intermediate result: the target region's
+    name, the task's name, whether it is a section-level result and the
+    section type (an ``ST_`` constant)."""
+
+    __destroy__ = _core.delete_IntermediateResultExtraInfo
+
+    def __init__(self):
+        _core.Class_init(self, _core.new_IntermediateResultExtraInfo())
+
+    target_roi_def_name = _field("IntermediateResultExtraInfo_targetROIDefName")
+    task_name = _field("IntermediateResultExtraInfo_taskName")
+    is_section_level_result = _field("IntermediateResultExtraInfo_isSectionLevelResult")
+    section_type = _field("IntermediateResultExtraInfo_sectionType")
+
+
+_core.IntermediateResultExtraInfo_register(IntermediateResultExtraInfo)
+
+
+class CPDFReadingParameter:
+    """How PDF pages are read: mode (a ``PDFRM_`` constant), dpi and raster
+    data source (an ``RDS_`` constant)."""
+
+    __destroy__ = _core.delete_CPDFReadingParameter
+
+    def __init__(self):
+        _core.Class_init(self, _core.new_CPDFReadingParameter())
+
+    mode = _field("CPDFReadingParameter_mode")
+    dpi = _field("CPDFReadingParameter_dpi")
+    raster_data_source = _field("CPDFReadingParameter_rasterDataSource")
+
+
+_core.CPDFReadingParameter_register(CPDFReadingParameter)
+
+
+def get_error_string(error_code):
+    """The SDK's message for an ``EC_`` error code."""
+    return _core.VC_GetErrorString(error_code)

@@ -1,0 +1,135 @@
+// Images: built from bytes, read back, re-tagged unless read-only.
+#include "call.h"
+#include "core_module.h"
+#include "veltrane/basic_structures.h"
+
+namespace vrt::core {
+
+namespace {
+
+using veltrane::basic_structures::CImageData;
+using veltrane::basic_structures::CImageTag;
+
+constexpr Param kImage{TypeId::CImageData, "veltrane::basic_structures::CImageData *"};
+constexpr Param kConstImage{TypeId::CImageData, "veltrane::basic_structures::CImageData const *"};
+constexpr Param kConstTag{TypeId::CImageTag, "veltrane::basic_structures::CImageTag const *"};
+constexpr const char kReadOnly[] = "This ImageData instance is read-only and cannot be modified.";
+
+constexpr const char kNewImageOverloads[] =
+    "Wrong number or type of arguments for overloaded function 'new_CImageData'.\n"
+    "  Possible C/C++ prototypes are:\n"
+    "    veltrane::basic_structures::CImageData::CImageData()\n"
+    "    veltrane::basic_structures::CImageData::CImageData(unsigned long long,unsigned char const "
+    "*,int,int,int,ImagePixelFormat,int,veltrane::basic_structures::CImageTag const *)\n"
+    "    veltrane::basic_structures::CImageData::CImageData(unsigned long long,unsigned char const "
+    "*,int,int,int,ImagePixelFormat,int)\n"
+    "    veltrane::basic_structures::CImageData::CImageData(unsigned long long,unsigned char const "
+    "*,int,int,int,ImagePixelFormat)\n";
+
+PyObject* NewImage(CImageData* image) { return WrapPointer(image, TypeId::CImageData, WRAP_OWN | WRAP_BARE); }
+
+PyObject* NewImageEmpty(PyObject*, PyObject* args) {
+  Call call(args, "new_CImageData", 0);
+  if (!call) return nullptr;
+  return NewImage(new CImageData());
+}
+
+// The bytes give the byte count and the buffer, so each later argument's
+// number is one more than its position.
+PyObject* NewImageFromBytes(PyObject*, PyObject* args) {
+  Call call(args, "new_CImageData", 5, 7);
+  PyObject* bytes = call.arg(1);
+  if (call && (!PyBytes_Check(bytes) || PyBytes_GET_SIZE(bytes) == 0)) {
+    call.fail(0, 2, "unsigned char const *");  // an empty buffer is no image
+  }
+  const int width = call.Int(2, "int", 3);
+  const int height = call.Int(3, "int", 4);
+  const int stride = call.Int(4, "int", 5);
+  const int format = call.Int(5, "ImagePixelFormat", 6);
+  const int orientation = call.size() >= 6 ? call.Int(6, "int", 7) : 0;
+  const CImageTag* tag = call.size() >= 7 ? call.pointer<CImageTag>(7, kConstTag, 8) : nullptr;
+  if (!call) return nullptr;
+  return NewImage(new CImageData(static_cast<unsigned long long>(PyBytes_GET_SIZE(bytes)),
+                                 reinterpret_cast<const unsigned char*>(PyBytes_AS_STRING(bytes)), width,
+                                 height, stride, static_cast<ImagePixelFormat>(format), orientation, tag));
+}
+
+const Form kNewImageForms[] = {
+    {NewImageEmpty, 0, {}},
+    {NewImageFromBytes, 5, {kAcceptBytes, kAcceptInt, kAcceptInt, kAcceptInt, kAcceptInt}},
+    {NewImageFromBytes, 6, {kAcceptBytes, kAcceptInt, kAcceptInt, kAcceptInt, kAcceptInt, kAcceptInt}},
+    {NewImageFromBytes,
+     7,
+     {kAcceptBytes, kAcceptInt, kAcceptInt, kAcceptInt, kAcceptInt, kAcceptInt, AcceptPointer(TypeId::CImageTag)}},
+};
+
+PyObject* new_CImageData(PyObject* self, PyObject* args) {
+  return Dispatch(self, args, "new_CImageData", kNewImageOverloads, kNewImageForms);
+}
+
+PyObject* CImageData_GetBytes(PyObject*, PyObject* arg) {
+  Call call(OneArg{}, arg, "CImageData_GetBytes");
+  const CImageData* image = call.self<CImageData>(kConstImage);
+  if (!call) return nullptr;
+  const unsigned char* bytes = image->GetBytes();
+  const unsigned long long length = bytes ? image->GetBytesLength() : 0;
+  return PyBytes_FromStringAndSize(reinterpret_cast<const char*>(bytes), static_cast<Py_ssize_t>(length));
+}
+
+PyObject* CImageData_GetBytesLength(PyObject*, PyObject* arg) {
+  Call call(OneArg{}, arg, "CImageData_GetBytesLength");
+  const CImageData* image = call.self<CImageData>(kConstImage);
+  if (!call) return nullptr;
+  return ToPython(image->GetBytesLength());
+}
+
+// The five int getters.
+template <class R, R (CImageData::*Get)() const>
+PyObject* ImageNumber(PyObject* arg, const char* name) {
+  Call call(OneArg{}, arg, name);
+  const CImageData* image = call.self<CImageData>(kConstImage);
+  if (!call) return nullptr;
+  return ToPython(static_cast<int>((image->*Get)()));
+}
+
+PyObject* CImageData_GetImageTag(PyObject*, PyObject* arg) {
+  Call call(OneArg{}, arg, "CImageData_GetImageTag");
+  const CImageData* image = call.self<CImageData>(kConstImage);
+  if (!call) return nullptr;
+  return WrapImageTag(image->GetImageTag());
+}
+
+PyObject* CImageData_SetImageTag(PyObject*, PyObject* args) {
+  Call call(args, "CImageData_SetImageTag", 2);
+  CImageData* image = call.writable<CImageData>(kImage, kReadOnly);
+  const CImageTag* tag = call.pointer<CImageTag>(2, kConstTag);
+  if (!call) return nullptr;
+  image->SetImageTag(tag);
+  return NoneResult();
+}
+
+#define VT_IMAGE_NUMBER(Getter, R)                                                                  \
+  {"CImageData_" #Getter,                                                                           \
+   [](PyObject*, PyObject* a) { return ImageNumber<R, &CImageData::Getter>(a, "CImageData_" #Getter); }, \
+   METH_O, nullptr}
+
+}  // namespace
+
+Methods ImageMethods() {
+  return {
+      {"new_CImageData", new_CImageData, METH_VARARGS, nullptr},
+      VT_DELETE_ENTRY(CImageData, CImageData, kImage),
+      {"CImageData_GetBytes", CImageData_GetBytes, METH_O, nullptr},
+      {"CImageData_GetBytesLength", CImageData_GetBytesLength, METH_O, nullptr},
+      VT_IMAGE_NUMBER(GetWidth, int),
+      VT_IMAGE_NUMBER(GetHeight, int),
+      VT_IMAGE_NUMBER(GetStride, int),
+      VT_IMAGE_NUMBER(GetImagePixelFormat, ImagePixelFormat),
+      VT_IMAGE_NUMBER(GetOrientation, int),
+      {"CImageData_GetImageTag", CImageData_GetImageTag, METH_O, nullptr},
+      {"CImageData_SetImageTag", CImageData_SetImageTag, METH_VARARGS, nullptr},
+      VT_REGISTER_ENTRY(CImageData, TypeId::CImageData),
+  };
+}
+
+}  // namespace vrt::core

@@ -1,0 +1,55 @@
+// Test-only entry points of the stand-in SDK (libveltrane_sdk_testing, in
+// build/testlib). Plain C functions, meant for ctypes: pointers are passed
+// as void*, and every function accepts null.
+//
+// The *_on_thread functions start a new native thread, do their work there,
+// join it and return. A tag whose GetType or Clone calls back into Python
+// takes the interpreter lock itself on that thread, so they must be called
+// with the lock released (ctypes.CDLL does that; ctypes.PyDLL would
+// deadlock).
+#ifndef VELTRANE_TESTING_H
+#define VELTRANE_TESTING_H
+
+#include "veltrane/api.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Always 1.
+VELTRANE_API int veltrane_testing_version(void);
+
+// Instances of the core library class className alive now. Counted names:
+// "CLineSegment", "CCorner", "CEdge", "CQuadrilateral", "CRect", "CContour",
+// "CVector4", "CImageData", "CImageTag" (every tag, binding callback tags
+// included), "CFileImageTag", "CVideoFrameTag". -1 for any other name.
+VELTRANE_API long veltrane_live_objects(const char* className);
+
+// Calls that contours have made of their point-array free functions so far.
+VELTRANE_API long veltrane_contour_free_calls(void);
+
+// tag: a CImageTag*. Its virtual GetType() called on a new thread; -1 for a
+// null tag or when the thread could not run.
+VELTRANE_API int veltrane_tag_type_on_thread(const void* tag);
+
+// tag: a CImageTag*. Its virtual Clone() called on a new thread; the new
+// tag (the caller frees it with veltrane_delete_tag) or null.
+VELTRANE_API void* veltrane_tag_clone_on_thread(const void* tag);
+
+// Deletes a CImageTag* through its virtual destructor; null does nothing.
+VELTRANE_API void veltrane_delete_tag(void* tag);
+
+// image: a CImageData*. On a new thread, the type of image->GetImageTag();
+// -1 when the image has no tag or is null.
+VELTRANE_API int veltrane_image_tag_type_on_thread(const void* image);
+
+// image: a CImageData*, tag: a CImageTag* or null. Calls
+// image->SetImageTag(tag) on a new thread (which clones tag there). 0, or
+// -1 for a null image or when the thread could not run.
+VELTRANE_API int veltrane_image_set_tag_on_thread(void* image, const void* tag);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif  // VELTRANE_TESTING_H

@@ -1,0 +1,58 @@
+#include "live_objects.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace veltrane {
+namespace testing_internal {
+
+namespace {
+
+constexpr int kClasses = static_cast<int>(Live::kCount);
+
+// Constant-initialised, so they are usable from any constructor run during
+// static initialisation of another library.
+std::atomic<long> g_live[kClasses];
+std::atomic<long> g_contourFreeCalls{0};
+
+struct Name {
+  const char* name;
+  Live which;
+};
+
+constexpr Name kNames[] = {
+    {"CLineSegment", Live::LineSegment},
+    {"CCorner", Live::Corner},
+    {"CEdge", Live::Edge},
+    {"CQuadrilateral", Live::Quadrilateral},
+    {"CRect", Live::Rect},
+    {"CContour", Live::Contour},
+    {"CVector4", Live::Vector4},
+    {"CImageData", Live::ImageData},
+    {"CImageTag", Live::ImageTag},
+    {"CFileImageTag", Live::FileImageTag},
+    {"CVideoFrameTag", Live::VideoFrameTag},
+};
+static_assert(sizeof(kNames) / sizeof(kNames[0]) == kClasses, "a name for every counter");
+
+}  // namespace
+
+void LiveAdd(Live which, long delta) {
+  g_live[static_cast<int>(which)].fetch_add(delta, std::memory_order_relaxed);
+}
+
+void CountContourFreeCall() { g_contourFreeCalls.fetch_add(1, std::memory_order_relaxed); }
+
+long LiveCount(const char* className) {
+  if (className == nullptr) return -1;
+  for (const Name& n : kNames) {
+    if (std::strcmp(n.name, className) == 0)
+      return g_live[static_cast<int>(n.which)].load(std::memory_order_relaxed);
+  }
+  return -1;
+}
+
+long ContourFreeCalls() { return g_contourFreeCalls.load(std::memory_order_relaxed); }
+
+}  // namespace testing_internal
+}  // namespace veltrane

@@ -24,7 +24,7 @@ void FreeContourPoints(const CPoint* points) { FreePointArray(const_cast<CPoint*
 PyObject* NewContour(PyObject*, PyObject* args) {
   Call call(args, "new_CContour", 0);
   if (!call) return nullptr;
-  return WrapPointer(new CContour(), TypeId::CContour, WRAP_OWN | WRAP_BARE);
+  return NewObject(new CContour(), TypeId::CContour);
 }
 
 const Form kNewContourForms[] = {{NewContour, 0, {}}};
@@ -33,10 +33,6 @@ constexpr const char kNewContourOverloads[] =
     "Wrong number or type of arguments for overloaded function 'new_CContour'.\n"
     "  Possible C/C++ prototypes are:\n"
     "    veltrane::basic_structures::CContour::CContour()\n";
-
-PyObject* new_CContour(PyObject* self, PyObject* args) {
-  return Dispatch(self, args, "new_CContour", kNewContourOverloads, kNewContourForms);
-}
 
 PyObject* CContour_SetPoints(PyObject*, PyObject* args) {
   Call call(args, "CContour_SetPoints", 2);
@@ -86,26 +82,24 @@ constexpr const char kNewVectorOverloads[] =
     "    veltrane::basic_structures::CVector4::CVector4(int,int,int,int)\n"
     "    veltrane::basic_structures::CVector4::CVector4(veltrane::basic_structures::CVector4 const &)\n";
 
-PyObject* NewVector(CVector4* vector) { return WrapPointer(vector, TypeId::CVector4, WRAP_OWN | WRAP_BARE); }
-
 PyObject* NewVectorEmpty(PyObject*, PyObject* args) {
   Call call(args, "new_CVector4", 0);
   if (!call) return nullptr;
-  return NewVector(new CVector4());
+  return NewObject(new CVector4(), TypeId::CVector4);
 }
 
 PyObject* NewVectorValues(PyObject*, PyObject* args) {
   Call call(args, "new_CVector4", 4);
   const int v0 = call.Int(1), v1 = call.Int(2), v2 = call.Int(3), v3 = call.Int(4);
   if (!call) return nullptr;
-  return NewVector(new CVector4(v0, v1, v2, v3));
+  return NewObject(new CVector4(v0, v1, v2, v3), TypeId::CVector4);
 }
 
 PyObject* NewVectorCopy(PyObject*, PyObject* args) {
   Call call(args, "new_CVector4", 1);
   const CVector4* other = call.reference<CVector4>(1, kVectorRef);
   if (!call) return nullptr;
-  return NewVector(new CVector4(*other));
+  return NewObject(new CVector4(*other), TypeId::CVector4);
 }
 
 const Form kNewVectorForms[] = {
@@ -113,10 +107,6 @@ const Form kNewVectorForms[] = {
     {NewVectorValues, 4, {kAcceptInt, kAcceptInt, kAcceptInt, kAcceptInt}},
     {NewVectorCopy, 1, {AcceptReference(TypeId::CVector4)}},
 };
-
-PyObject* new_CVector4(PyObject* self, PyObject* args) {
-  return Dispatch(self, args, "new_CVector4", kNewVectorOverloads, kNewVectorForms);
-}
 
 PyObject* CVector4_value_set(PyObject*, PyObject* args) {
   Call call(args, "CVector4_value_set", 2);
@@ -178,7 +168,7 @@ PyObject* CVector4_SetItem(PyObject*, PyObject* args) {
 
 Methods ContourMethods() {
   return {
-      {"new_CContour", new_CContour, METH_VARARGS, nullptr},
+      VT_DISPATCH_ENTRY("new_CContour", kNewContourOverloads, kNewContourForms),
       VT_DELETE_ENTRY(CContour, CContour, kContour),
       {"CContour_SetPoints", CContour_SetPoints, METH_VARARGS, nullptr},
       {"CContour_GetPointsCount", CContour_GetPointsCount, METH_O, nullptr},
@@ -186,7 +176,7 @@ Methods ContourMethods() {
       VT_REGISTER_ENTRY(CContour, TypeId::CContour),
       {"CVector4_value_set", CVector4_value_set, METH_VARARGS, nullptr},
       {"CVector4_value_get", CVector4_value_get, METH_O, nullptr},
-      {"new_CVector4", new_CVector4, METH_VARARGS, nullptr},
+      VT_DISPATCH_ENTRY("new_CVector4", kNewVectorOverloads, kNewVectorForms),
       VT_DELETE_ENTRY(CVector4, CVector4, kVector),
       {"CVector4_Set", CVector4_Set, METH_VARARGS, nullptr},
       {"CVector4_GetItem", CVector4_GetItem, METH_VARARGS, nullptr},

@@ -36,14 +36,10 @@ constexpr const char kNewSegmentOverloads[] =
     "    veltrane::basic_structures::CLineSegment::CLineSegment(veltrane::basic_structures::CPoint "
     "const &,veltrane::basic_structures::CPoint const &,int)\n";
 
-PyObject* NewSegment(CLineSegment* segment) {
-  return WrapPointer(segment, TypeId::CLineSegment, WRAP_OWN | WRAP_BARE);
-}
-
 PyObject* NewSegmentEmpty(PyObject*, PyObject* args) {
   Call call(args, "new_CLineSegment", 0);
   if (!call) return nullptr;
-  return NewSegment(new CLineSegment());
+  return NewObject(new CLineSegment(), TypeId::CLineSegment);
 }
 
 PyObject* NewSegmentFull(PyObject*, PyObject* args) {
@@ -52,17 +48,13 @@ PyObject* NewSegmentFull(PyObject*, PyObject* args) {
   const CPoint* end = call.reference<CPoint>(2, kPointRef);
   const int id = call.Int(3);
   if (!call) return nullptr;
-  return NewSegment(new CLineSegment(*start, *end, id));
+  return NewObject(new CLineSegment(*start, *end, id), TypeId::CLineSegment);
 }
 
 const Form kNewSegmentForms[] = {
     {NewSegmentEmpty, 0, {}},
     {NewSegmentFull, 3, {AcceptReference(TypeId::CPoint), AcceptReference(TypeId::CPoint), kAcceptInt}},
 };
-
-PyObject* new_CLineSegment(PyObject* self, PyObject* args) {
-  return Dispatch(self, args, "new_CLineSegment", kNewSegmentOverloads, kNewSegmentForms);
-}
 
 // A point of the segment, handed out as a view into it.
 template <const CPoint& (CLineSegment::*Get)() const>
@@ -100,19 +92,7 @@ PyObject* CLineSegment_SetId(PyObject*, PyObject* args) {
 }
 
 // ---------------------------------------------------------------------------
-// Corners, edges and rectangles: records made and freed here.
-PyObject* new_CCorner(PyObject*, PyObject*) {
-  return WrapPointer(new CCorner(), TypeId::CCorner, WRAP_OWN | WRAP_BARE);
-}
-
-PyObject* new_CEdge(PyObject*, PyObject*) {
-  return WrapPointer(new CEdge(), TypeId::CEdge, WRAP_OWN | WRAP_BARE);
-}
-
-PyObject* new_CRect(PyObject*, PyObject*) {
-  return WrapPointer(new CRect(), TypeId::CRect, WRAP_OWN | WRAP_BARE);
-}
-
+// Edges.
 // The one getter that answers None for a None edge.
 PyObject* CEdge_startCorner_get(PyObject*, PyObject* arg) {
   if (arg == Py_None) return NoneResult();
@@ -121,10 +101,6 @@ PyObject* CEdge_startCorner_get(PyObject*, PyObject* arg) {
 
 // ---------------------------------------------------------------------------
 // Quadrilaterals.
-PyObject* new_CQuadrilateral(PyObject*, PyObject*) {
-  return WrapPointer(new CQuadrilateral(), TypeId::CQuadrilateral, WRAP_OWN | WRAP_BARE);
-}
-
 PyObject* CQuadrilateral_points_set(PyObject*, PyObject* args) {
   Call call(args, "CQuadrilateral_points_set", 2);
   CQuadrilateral* quad = call.self<CQuadrilateral>(kQuad);
@@ -198,7 +174,7 @@ PyObject* CQuadrilateral_GetBoundingRect(PyObject*, PyObject* arg) {
 
 Methods GeometryMethods() {
   return {
-      {"new_CLineSegment", new_CLineSegment, METH_VARARGS, nullptr},
+      VT_DISPATCH_ENTRY("new_CLineSegment", kNewSegmentOverloads, kNewSegmentForms),
       VT_DELETE_ENTRY(CLineSegment, CLineSegment, kSegment),
       {"CLineSegment_GetStartPoint",
        [](PyObject*, PyObject* a) {
@@ -224,9 +200,7 @@ Methods GeometryMethods() {
       VT_OBJECT_FIELD(CCorner, intersection, kCorner, kCorner, kPoint),
       VT_OBJECT_FIELD(CCorner, line1, kCorner, kCorner, kSegment),
       VT_OBJECT_FIELD(CCorner, line2, kCorner, kCorner, kSegment),
-      {"new_CCorner", new_CCorner, METH_NOARGS, nullptr},
-      VT_DELETE_ENTRY(CCorner, CCorner, kCorner),
-      VT_REGISTER_ENTRY(CCorner, TypeId::CCorner),
+      VT_CLASS_ENTRIES(CCorner, TypeId::CCorner, kCorner),
 
       {"CEdge_startCorner_set",
        [](PyObject*, PyObject* a) {
@@ -235,9 +209,7 @@ Methods GeometryMethods() {
        METH_VARARGS, nullptr},
       {"CEdge_startCorner_get", CEdge_startCorner_get, METH_O, nullptr},
       VT_OBJECT_FIELD(CEdge, endCorner, kEdge, kEdge, kCorner),
-      {"new_CEdge", new_CEdge, METH_NOARGS, nullptr},
-      VT_DELETE_ENTRY(CEdge, CEdge, kEdge),
-      VT_REGISTER_ENTRY(CEdge, TypeId::CEdge),
+      VT_CLASS_ENTRIES(CEdge, TypeId::CEdge, kEdge),
 
       {"CQuadrilateral_points_set", CQuadrilateral_points_set, METH_VARARGS, nullptr},
       {"CQuadrilateral_points_get", CQuadrilateral_points_get, METH_O, nullptr},
@@ -246,18 +218,14 @@ Methods GeometryMethods() {
       {"CQuadrilateral_Contains", CQuadrilateral_Contains, METH_VARARGS, nullptr},
       {"CQuadrilateral_GetArea", CQuadrilateral_GetArea, METH_O, nullptr},
       {"CQuadrilateral_GetBoundingRect", CQuadrilateral_GetBoundingRect, METH_O, nullptr},
-      {"new_CQuadrilateral", new_CQuadrilateral, METH_NOARGS, nullptr},
-      VT_DELETE_ENTRY(CQuadrilateral, CQuadrilateral, kQuad),
-      VT_REGISTER_ENTRY(CQuadrilateral, TypeId::CQuadrilateral),
+      VT_CLASS_ENTRIES(CQuadrilateral, TypeId::CQuadrilateral, kQuad),
 
       VT_SCALAR_FIELD(CRect, top, kRect, kRect, "int"),
       VT_SCALAR_FIELD(CRect, left, kRect, kRect, "int"),
       VT_SCALAR_FIELD(CRect, right, kRect, kRect, "int"),
       VT_SCALAR_FIELD(CRect, bottom, kRect, kRect, "int"),
       VT_SCALAR_FIELD(CRect, id, kRect, kRect, "int"),
-      {"new_CRect", new_CRect, METH_NOARGS, nullptr},
-      VT_DELETE_ENTRY(CRect, CRect, kRect),
-      VT_REGISTER_ENTRY(CRect, TypeId::CRect),
+      VT_CLASS_ENTRIES(CRect, TypeId::CRect, kRect),
   };
 }
 

@@ -26,12 +26,10 @@ constexpr const char kNewImageOverloads[] =
     "    veltrane::basic_structures::CImageData::CImageData(unsigned long long,unsigned char const "
     "*,int,int,int,ImagePixelFormat)\n";
 
-PyObject* NewImage(CImageData* image) { return WrapPointer(image, TypeId::CImageData, WRAP_OWN | WRAP_BARE); }
-
 PyObject* NewImageEmpty(PyObject*, PyObject* args) {
   Call call(args, "new_CImageData", 0);
   if (!call) return nullptr;
-  return NewImage(new CImageData());
+  return NewObject(new CImageData(), TypeId::CImageData);
 }
 
 // The bytes give the byte count and the buffer, so each later argument's
@@ -49,9 +47,10 @@ PyObject* NewImageFromBytes(PyObject*, PyObject* args) {
   const int orientation = call.size() >= 6 ? call.Int(6, "int", 7) : 0;
   const CImageTag* tag = call.size() >= 7 ? call.pointer<CImageTag>(7, kConstTag, 8) : nullptr;
   if (!call) return nullptr;
-  return NewImage(new CImageData(static_cast<unsigned long long>(PyBytes_GET_SIZE(bytes)),
+  return NewObject(new CImageData(static_cast<unsigned long long>(PyBytes_GET_SIZE(bytes)),
                                  reinterpret_cast<const unsigned char*>(PyBytes_AS_STRING(bytes)), width,
-                                 height, stride, static_cast<ImagePixelFormat>(format), orientation, tag));
+                                 height, stride, static_cast<ImagePixelFormat>(format), orientation, tag),
+                   TypeId::CImageData);
 }
 
 const Form kNewImageForms[] = {
@@ -62,10 +61,6 @@ const Form kNewImageForms[] = {
      7,
      {kAcceptBytes, kAcceptInt, kAcceptInt, kAcceptInt, kAcceptInt, kAcceptInt, AcceptPointer(TypeId::CImageTag)}},
 };
-
-PyObject* new_CImageData(PyObject* self, PyObject* args) {
-  return Dispatch(self, args, "new_CImageData", kNewImageOverloads, kNewImageForms);
-}
 
 PyObject* CImageData_GetBytes(PyObject*, PyObject* arg) {
   Call call(OneArg{}, arg, "CImageData_GetBytes");
@@ -117,7 +112,7 @@ PyObject* CImageData_SetImageTag(PyObject*, PyObject* args) {
 
 Methods ImageMethods() {
   return {
-      {"new_CImageData", new_CImageData, METH_VARARGS, nullptr},
+      VT_DISPATCH_ENTRY("new_CImageData", kNewImageOverloads, kNewImageForms),
       VT_DELETE_ENTRY(CImageData, CImageData, kImage),
       {"CImageData_GetBytes", CImageData_GetBytes, METH_O, nullptr},
       {"CImageData_GetBytesLength", CImageData_GetBytesLength, METH_O, nullptr},

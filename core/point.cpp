@@ -20,12 +20,10 @@ constexpr const char kNewPointOverloads[] =
     "    veltrane::basic_structures::VLPoint_< int >::VLPoint_(int,int)\n"
     "    veltrane::basic_structures::VLPoint_< int >::VLPoint_(veltrane::basic_structures::VLPoint_< int > const &)\n";
 
-PyObject* NewPoint(CPoint* point) { return WrapPointer(point, TypeId::CPoint, WRAP_OWN | WRAP_BARE); }
-
 PyObject* NewPointEmpty(PyObject*, PyObject* args) {
   Call call(args, "new_CPoint", 0);
   if (!call) return nullptr;
-  return NewPoint(new CPoint());
+  return NewObject(new CPoint(), TypeId::CPoint);
 }
 
 PyObject* NewPointXY(PyObject*, PyObject* args) {
@@ -33,14 +31,14 @@ PyObject* NewPointXY(PyObject*, PyObject* args) {
   const int x = call.Int(1);
   const int y = call.Int(2);
   if (!call) return nullptr;
-  return NewPoint(new CPoint(x, y));
+  return NewObject(new CPoint(x, y), TypeId::CPoint);
 }
 
 PyObject* NewPointCopy(PyObject*, PyObject* args) {
   Call call(args, "new_CPoint", 1);
   const CPoint* other = call.reference<CPoint>(1, kPointRef);
   if (!call) return nullptr;
-  return NewPoint(new CPoint(*other));
+  return NewObject(new CPoint(*other), TypeId::CPoint);
 }
 
 const Form kNewPointForms[] = {
@@ -48,10 +46,6 @@ const Form kNewPointForms[] = {
     {NewPointXY, 2, {kAcceptInt, kAcceptInt}},
     {NewPointCopy, 1, {AcceptReference(TypeId::CPoint)}},
 };
-
-PyObject* new_CPoint(PyObject* self, PyObject* args) {
-  return Dispatch(self, args, "new_CPoint", kNewPointOverloads, kNewPointForms);
-}
 
 PyObject* CPoint_Set(PyObject*, PyObject* args) {
   Call call(args, "CPoint_Set", 3);
@@ -113,7 +107,7 @@ PyObject* CPoint___getitem__(PyObject*, PyObject* args) {
 
 Methods PointMethods() {
   return {
-      {"new_CPoint", new_CPoint, METH_VARARGS, nullptr},
+      VT_DISPATCH_ENTRY("new_CPoint", kNewPointOverloads, kNewPointForms),
       VT_DELETE_ENTRY(CPoint, CPoint, kPoint),
       {"CPoint_Set", CPoint_Set, METH_VARARGS, nullptr},
       {"CPoint_Getx", [](PyObject*, PyObject* a) { return GetCoordinate<0>(a, "CPoint_Getx"); }, METH_VARARGS, nullptr},

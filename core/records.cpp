@@ -34,10 +34,6 @@ PyObject* VC_Sqrt_(PyObject*, PyObject* arg) {
 
 PyObject* CCoreModule_GetVersion(PyObject*, PyObject*) { return ToPython(CCoreModule::GetVersion()); }
 
-PyObject* new_CCoreModule(PyObject*, PyObject*) {
-  return WrapPointer(new CCoreModule(), TypeId::CCoreModule, WRAP_OWN | WRAP_BARE);
-}
-
 // The record does not own its texts: a setter stores a new copy and leaves the
 // old pointer alone (it may belong to the SDK).
 template <const char* IntermediateResultExtraInfo::*M>
@@ -64,16 +60,6 @@ PyObject* GetText(PyObject* arg, const char* name) {
   return ToPython(info->*M);
 }
 
-PyObject* new_IntermediateResultExtraInfo(PyObject*, PyObject*) {
-  auto* info = new IntermediateResultExtraInfo();
-  std::memset(info, 0, sizeof(*info));
-  return WrapPointer(info, TypeId::IntermediateResultExtraInfo, WRAP_OWN | WRAP_BARE);
-}
-
-PyObject* new_CPDFReadingParameter(PyObject*, PyObject*) {
-  return WrapPointer(new CPDFReadingParameter(), TypeId::CPDFReadingParameter, WRAP_OWN | WRAP_BARE);
-}
-
 #define VT_TEXT_FIELD(field)                                                                               \
   {"IntermediateResultExtraInfo_" #field "_set",                                                           \
    [](PyObject*, PyObject* a) {                                                                            \
@@ -93,24 +79,19 @@ Methods RecordMethods() {
       {"VC_GetErrorString", VC_GetErrorString_, METH_O, nullptr},
       {"VC_Sqrt", VC_Sqrt_, METH_O, nullptr},
       {"CCoreModule_GetVersion", CCoreModule_GetVersion, METH_NOARGS, nullptr},
-      {"new_CCoreModule", new_CCoreModule, METH_NOARGS, nullptr},
-      VT_DELETE_ENTRY(CCoreModule, CCoreModule, kCoreModule),
-      VT_REGISTER_ENTRY(CCoreModule, TypeId::CCoreModule),
+      VT_CLASS_ENTRIES(CCoreModule, TypeId::CCoreModule, kCoreModule),
 
       VT_TEXT_FIELD(targetROIDefName),
       VT_TEXT_FIELD(taskName),
       VT_SCALAR_FIELD(IntermediateResultExtraInfo, isSectionLevelResult, kExtraInfo, kExtraInfo, "bool"),
       VT_SCALAR_FIELD(IntermediateResultExtraInfo, sectionType, kExtraInfo, kExtraInfo, "SectionType"),
-      {"new_IntermediateResultExtraInfo", new_IntermediateResultExtraInfo, METH_NOARGS, nullptr},
-      VT_DELETE_ENTRY(IntermediateResultExtraInfo, IntermediateResultExtraInfo, kExtraInfo),
-      VT_REGISTER_ENTRY(IntermediateResultExtraInfo, TypeId::IntermediateResultExtraInfo),
+      // new T() zero-fills a plain record.
+      VT_CLASS_ENTRIES(IntermediateResultExtraInfo, TypeId::IntermediateResultExtraInfo, kExtraInfo),
 
       VT_SCALAR_FIELD(CPDFReadingParameter, mode, kPdf, kPdf, "PDFReadingMode"),
       VT_SCALAR_FIELD(CPDFReadingParameter, dpi, kPdf, kPdf, "int"),
       VT_SCALAR_FIELD(CPDFReadingParameter, rasterDataSource, kPdf, kPdf, "RasterDataSource"),
-      {"new_CPDFReadingParameter", new_CPDFReadingParameter, METH_NOARGS, nullptr},
-      VT_DELETE_ENTRY(CPDFReadingParameter, CPDFReadingParameter, kPdf),
-      VT_REGISTER_ENTRY(CPDFReadingParameter, TypeId::CPDFReadingParameter),
+      VT_CLASS_ENTRIES(CPDFReadingParameter, TypeId::CPDFReadingParameter, kPdf),
   };
 }
 

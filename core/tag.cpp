@@ -107,8 +107,7 @@ bool IsPythonTag(const CImageTag* tag) {
 PyObject* new_CImageTag(PyObject*, PyObject* args) {
   Call call(args, "new_CImageTag", 1);
   if (!call) return nullptr;
-  return WrapPointer(static_cast<CImageTag*>(new CImageTag_helper(call.arg(1))), TypeId::CImageTag,
-                     WRAP_OWN | WRAP_BARE);
+  return NewObject(static_cast<CImageTag*>(new CImageTag_helper(call.arg(1))), TypeId::CImageTag);
 }
 
 // The arguments after the Python object are numbered from 1.
@@ -119,7 +118,7 @@ PyObject* new_CFileImageTag(PyObject*, PyObject* args) {
   const int total = call.Int(4, "int", 3);
   if (!call) return nullptr;
   auto* tag = new CFileImageTag_helper(call.arg(1), path, page, total);
-  return WrapPointer(static_cast<CFileImageTag*>(tag), TypeId::CFileImageTag, WRAP_OWN | WRAP_BARE);
+  return NewObject(static_cast<CFileImageTag*>(tag), TypeId::CFileImageTag);
 }
 
 PyObject* new_CVideoFrameTag(PyObject*, PyObject* args) {
@@ -132,7 +131,7 @@ PyObject* new_CVideoFrameTag(PyObject*, PyObject* args) {
   if (!call) return nullptr;
   auto* tag = new CVideoFrameTag_helper(call.arg(1), static_cast<VideoFrameQuality>(quality), cropped, region,
                                         width, height, 0u);
-  return WrapPointer(static_cast<CVideoFrameTag*>(tag), TypeId::CVideoFrameTag, WRAP_OWN | WRAP_BARE);
+  return NewObject(static_cast<CVideoFrameTag*>(tag), TypeId::CVideoFrameTag);
 }
 
 // A getter of a tag class: the value of a const member, converted by type.

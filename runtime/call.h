@@ -33,6 +33,15 @@ class Call {
 
   // A positional entry: unpacks `args` with the count messages of `name`.
   Call(PyObject* args, const char* name, int min, int max) : name_(name) {
+    if (args && PyTuple_CheckExact(args)) {  // the common case, inline
+      const Py_ssize_t n = PyTuple_GET_SIZE(args);
+      if (n >= min && n <= max) {
+        for (Py_ssize_t i = 0; i < n; ++i) items_[i] = PyTuple_GET_ITEM(args, i);
+        count_ = static_cast<int>(n);
+        ok_ = true;
+        return;
+      }
+    }
     const Py_ssize_t n = UnpackArgs(args, name, min, max, items_);
     ok_ = n >= 0;
     count_ = ok_ ? static_cast<int>(n) : 0;
@@ -139,18 +148,36 @@ class Call {
 
   void* unwrap(int i, const Param& p, int flags, int number) {
     if (!ok_) return nullptr;
-    Unwrapped u = UnwrapPointer(arg(i), Type(p.type), flags);
+    PyObject* object = arg(i);
+    if (object == Py_None) {
+      matched_ = nullptr;
+      return nullptr;
+    }
+    TypeRecord* wanted = Type(p.type);
+    PyObject* found = Py_TYPE(object) == S().proxyType ? Py_NewRef(object) : FindProxy(object);
+    if (!found) {
+      fail(ERR_FAIL, number ? number : i, p.text);
+      return nullptr;
+    }
+    auto* first = reinterpret_cast<VeltranePyObject*>(found);
+    Unwrapped u;
+    if (first->type == wanted && !(flags & UNWRAP_DISOWN)) {  // the common case, inline
+      u.status = kOk;
+      u.pointer = first->pointer;
+      u.matched = first;
+      u.holder = found;
+    } else {
+      u = UnwrapProxyChain(found, wanted, flags);
+    }
     if (u.status != kOk) {
       fail(u.status, number ? number : i, p.text);
       return nullptr;
     }
     matched_ = u.matched;
-    if (u.holder) {
-      if (holders_ < kMaxArgs) {
-        held_[holders_++] = u.holder;
-      } else {
-        Py_DECREF(u.holder);  // the argument holds its proxy in any case
-      }
+    if (holders_ < kMaxArgs) {
+      held_[holders_++] = u.holder;
+    } else {
+      Py_DECREF(u.holder);  // the argument holds its proxy in any case
     }
     return u.pointer;
   }
@@ -224,6 +251,16 @@ PyObject* Dispatch(PyObject* self, PyObject* args, const char* name, const char*
 
 // ---------------------------------------------------------------------------
 // Entries every registered class has.
+
+// A constructor's result: the bare proxy that owns the new object (the
+// Python class attaches it to itself).
+inline PyObject* NewObject(void* object, TypeId type) { return WrapPointer(object, type, WRAP_OWN | WRAP_BARE); }
+
+template <class T>
+PyObject* ConstructObject(TypeId type) {
+  return NewObject(new T(), type);
+}
+
 template <class T>
 PyObject* DeleteObject(PyObject* arg, const char* name, const Param& p) {
   Call call(OneArg{}, arg, name);
@@ -239,6 +276,16 @@ PyObject* DeleteObject(PyObject* arg, const char* name, const Param& p) {
 #define VT_REGISTER_ENTRY(Class, id)                                                   \
   {#Class "_register", [](PyObject*, PyObject* arg) { return ::vrt::RegisterClass(id, arg); }, \
    METH_O, nullptr}
+
+// new_<Class> without arguments, delete_<Class> and <Class>_register.
+#define VT_CLASS_ENTRIES(Class, id, param)                                                             \
+  {"new_" #Class, [](PyObject*, PyObject*) { return ::vrt::ConstructObject<Class>(id); }, METH_NOARGS, \
+   nullptr},                                                                                           \
+      VT_DELETE_ENTRY(Class, Class, param), VT_REGISTER_ENTRY(Class, id)
+
+// An overloaded function: the first of `forms` that fits, else `text`.
+#define VT_DISPATCH_ENTRY(name, text, forms) \
+  {name, [](PyObject* self, PyObject* args) { return ::vrt::Dispatch(self, args, name, text, forms); }, METH_VARARGS, nullptr}
 
 #define VT_DELETE_ENTRY(Class, NativeType, param)                                      \
   {"delete_" #Class,                                                                    \

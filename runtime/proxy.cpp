@@ -249,12 +249,13 @@ PyTypeObject* ProxyType() {
     t.tp_methods = kProxyMethods;
     return PyType_Ready(&t) == 0 ? &t : nullptr;
   }();
+  S().proxyType = type;
   return type;
 }
 
-bool IsProxy(PyObject* object) {
-  PyTypeObject* type = Py_TYPE(object);
-  return type == ProxyType() || std::strcmp(type->tp_name, "VeltranePyObject") == 0;
+bool IsForeignProxy(PyTypeObject* type) {
+  // Every module's proxy type is a static type: a class is never one.
+  return !PyType_HasFeature(type, Py_TPFLAGS_HEAPTYPE) && std::strcmp(type->tp_name, "VeltranePyObject") == 0;
 }
 
 PyObject* NewProxy(void* pointer, TypeRecord* type, int own, int readOnly) {
@@ -284,30 +285,27 @@ PyObject* WrapPointer(void* pointer, TypeRecord* type, int flags) {
 }
 
 PyObject* FindProxy(PyObject* object) {
-  // Each step holds a reference: `this` may be computed and owned by nobody else.
-  Py_INCREF(object);
+  if (IsProxy(object)) return Py_NewRef(object);
+  // Each later step holds a reference: `this` may be computed and owned by
+  // nobody else.  A missing `this` raises nothing.
+  PyObject* current = Py_NewRef(object);
   for (int depth = 0; depth < 64; ++depth) {
-    if (IsProxy(object)) return object;
-    PyObject* value = PyObject_GetAttr(object, ThisName());
-    Py_DECREF(object);
-    if (!value) {
+    PyObject* value = nullptr;
+    const int found = PyObject_GetOptionalAttr(current, ThisName(), &value);
+    Py_DECREF(current);
+    if (found <= 0) {
       PyErr_Clear();
       return nullptr;
     }
-    object = value;
+    if (IsProxy(value)) return value;
+    current = value;
   }
-  Py_DECREF(object);  // a `this` that never ends in a proxy
+  Py_DECREF(current);  // a `this` that never ends in a proxy
   return nullptr;
 }
 
-Unwrapped UnwrapPointer(PyObject* object, TypeRecord* wanted, int flags) {
+Unwrapped UnwrapProxyChain(PyObject* found, TypeRecord* wanted, int flags) {
   Unwrapped result;
-  if (object == Py_None) {
-    result.status = kOk;
-    return result;
-  }
-  PyObject* found = FindProxy(object);
-  if (!found) return result;
   for (PyObject* link = found; link; link = AsProxy(link)->next) {
     VeltranePyObject* proxy = AsProxy(link);
     void* pointer = nullptr;
@@ -327,6 +325,17 @@ Unwrapped UnwrapPointer(PyObject* object, TypeRecord* wanted, int flags) {
   }
   Py_DECREF(found);
   return result;
+}
+
+Unwrapped UnwrapPointer(PyObject* object, TypeRecord* wanted, int flags) {
+  if (object == Py_None) {
+    Unwrapped none;
+    none.status = kOk;
+    return none;
+  }
+  PyObject* found = FindProxy(object);
+  if (!found) return Unwrapped{};
+  return UnwrapProxyChain(found, wanted, flags);
 }
 
 PyObject* InitInstance(PyObject*, PyObject* args) {

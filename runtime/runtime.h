@@ -103,9 +103,11 @@ struct State {
   TypeRecord* charType = nullptr;
   ModuleTypeTable table{};
   TypeRecord* byId[kTypeCount] = {};  // this module's record of each type, or null
+  PyTypeObject* proxyType = nullptr;  // set once the proxy type is ready
 };
 
-State& S();
+extern State gState;  // hidden: one per module
+inline State& S() { return gState; }
 
 // The record this module uses for a type (null when the module lacks it).
 inline TypeRecord* Type(TypeId id) { return S().byId[static_cast<std::size_t>(id)]; }
@@ -126,7 +128,12 @@ TypeRecord* CharPointerType();
 // ---------------------------------------------------------------------------
 // Proxies.
 PyTypeObject* ProxyType();
-bool IsProxy(PyObject* object);
+// A proxy of another module: a static type named "VeltranePyObject".
+bool IsForeignProxy(PyTypeObject* type);
+inline bool IsProxy(PyObject* object) {
+  PyTypeObject* type = Py_TYPE(object);
+  return type == S().proxyType || IsForeignProxy(type);
+}
 PyObject* NewProxy(void* pointer, TypeRecord* type, int own, int readOnly);
 PyObject* WrapPointer(void* pointer, TypeRecord* type, int flags);
 inline PyObject* WrapPointer(void* pointer, TypeId id, int flags) {
@@ -144,6 +151,8 @@ struct Unwrapped {
 };
 // None gives a null pointer with status 0.  The caller drops `holder`.
 Unwrapped UnwrapPointer(PyObject* object, TypeRecord* wanted, int flags);
+// The same from a proxy that FindProxy found (its reference is taken over).
+Unwrapped UnwrapProxyChain(PyObject* found, TypeRecord* wanted, int flags);
 
 PyObject* InitInstance(PyObject* self, PyObject* args);      // "Class_init"
 PyObject* RegisterClass(TypeId id, PyObject* argument);       // "<Class>_register"

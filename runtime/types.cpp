@@ -148,10 +148,7 @@ bool DisplayNameMatches(const TypeRecord* record, const char* name) {
 
 }  // namespace
 
-State& S() {
-  static State state;
-  return state;
-}
+State gState;
 
 void* IdentityCast(void* pointer, int*) { return pointer; }
 

@@ -3,6 +3,7 @@
 
 #include "runtime.h"
 #include "veltrane/basic_structures.h"
+#include "veltrane/result.h"
 
 namespace vrt::core {
 
@@ -12,11 +13,16 @@ Methods ContourMethods();
 Methods ImageMethods();
 Methods TagMethods();
 Methods RecordMethods();
+Methods ResultMethods();
 
 // Installs the module's integer constants into its dict.
 void AddConstants(PyObject* dict);
 
 // A tag handed to Python as its most specific class (a view), or None.
 PyObject* WrapImageTag(const veltrane::basic_structures::CImageTag* tag);
+
+// An item handed to Python as its most specific class, owning the reference
+// it carries (no Retain), or None.
+PyObject* WrapCapturedResultItem(const veltrane::basic_structures::CCapturedResultItem* item);
 
 }  // namespace vrt::core

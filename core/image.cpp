@@ -1,6 +1,7 @@
 // Images: built from bytes, read back, re-tagged unless read-only.
 #include "call.h"
 #include "core_module.h"
+#include "fields.h"
 #include "veltrane/basic_structures.h"
 
 namespace vrt::core {
@@ -78,15 +79,6 @@ PyObject* CImageData_GetBytesLength(PyObject*, PyObject* arg) {
   return ToPython(image->GetBytesLength());
 }
 
-// The five int getters.
-template <class R, R (CImageData::*Get)() const>
-PyObject* ImageNumber(PyObject* arg, const char* name) {
-  Call call(OneArg{}, arg, name);
-  const CImageData* image = call.self<CImageData>(kConstImage);
-  if (!call) return nullptr;
-  return ToPython(static_cast<int>((image->*Get)()));
-}
-
 PyObject* CImageData_GetImageTag(PyObject*, PyObject* arg) {
   Call call(OneArg{}, arg, "CImageData_GetImageTag");
   const CImageData* image = call.self<CImageData>(kConstImage);
@@ -103,11 +95,6 @@ PyObject* CImageData_SetImageTag(PyObject*, PyObject* args) {
   return NoneResult();
 }
 
-#define VT_IMAGE_NUMBER(Getter, R)                                                                  \
-  {"CImageData_" #Getter,                                                                           \
-   [](PyObject*, PyObject* a) { return ImageNumber<R, &CImageData::Getter>(a, "CImageData_" #Getter); }, \
-   METH_O, nullptr}
-
 }  // namespace
 
 Methods ImageMethods() {
@@ -116,11 +103,11 @@ Methods ImageMethods() {
       VT_DELETE_ENTRY(CImageData, CImageData, kImage),
       {"CImageData_GetBytes", CImageData_GetBytes, METH_O, nullptr},
       {"CImageData_GetBytesLength", CImageData_GetBytesLength, METH_O, nullptr},
-      VT_IMAGE_NUMBER(GetWidth, int),
-      VT_IMAGE_NUMBER(GetHeight, int),
-      VT_IMAGE_NUMBER(GetStride, int),
-      VT_IMAGE_NUMBER(GetImagePixelFormat, ImagePixelFormat),
-      VT_IMAGE_NUMBER(GetOrientation, int),
+      VT_GETTER_ENTRY(CImageData, GetWidth, int, kConstImage),
+      VT_GETTER_ENTRY(CImageData, GetHeight, int, kConstImage),
+      VT_GETTER_ENTRY(CImageData, GetStride, int, kConstImage),
+      VT_GETTER_ENTRY(CImageData, GetImagePixelFormat, ImagePixelFormat, kConstImage),
+      VT_GETTER_ENTRY(CImageData, GetOrientation, int, kConstImage),
       {"CImageData_GetImageTag", CImageData_GetImageTag, METH_O, nullptr},
       {"CImageData_SetImageTag", CImageData_SetImageTag, METH_VARARGS, nullptr},
       VT_REGISTER_ENTRY(CImageData, TypeId::CImageData),

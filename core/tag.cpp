@@ -3,6 +3,7 @@
 #include "call.h"
 #include "callback.h"
 #include "core_module.h"
+#include "fields.h"
 #include "veltrane/basic_structures.h"
 
 namespace vrt::core {
@@ -134,20 +135,6 @@ PyObject* new_CVideoFrameTag(PyObject*, PyObject* args) {
   return NewObject(static_cast<CVideoFrameTag*>(tag), TypeId::CVideoFrameTag);
 }
 
-// A getter of a tag class: the value of a const member, converted by type.
-template <class T, class R, R (T::*Get)() const>
-PyObject* TagValue(PyObject* arg, const char* name, const Param& self) {
-  Call call(OneArg{}, arg, name);
-  const T* tag = call.self<T>(self);
-  if (!call) return nullptr;
-  const R value = (tag->*Get)();
-  if constexpr (std::is_enum_v<R>) {
-    return ToPython(static_cast<int>(value));
-  } else {
-    return ToPython(value);
-  }
-}
-
 template <class T, class V, void (T::*Set)(V)>
 PyObject* TagSetValue(PyObject* args, const char* name, const Param& self, const char* text) {
   Call call(args, name, 2);
@@ -190,11 +177,6 @@ PyObject* CVideoFrameTag_GetCropRegion(PyObject*, PyObject* arg) {
   return WrapPointer(const_cast<CRect*>(tag->GetCropRegion()), TypeId::CRect, 0);
 }
 
-#define VT_TAG_VALUE(Class, Getter, R, self)                                                         \
-  {#Class "_" #Getter,                                                                               \
-   [](PyObject*, PyObject* a) { return TagValue<Class, R, &Class::Getter>(a, #Class "_" #Getter, self); }, \
-   METH_O, nullptr}
-
 #define VT_TAG_ENTRY(Class, Name, function, self) \
   {#Class "_" #Name, [](PyObject*, PyObject* a) { return function<Class>(a, #Class "_" #Name, self); }, METH_O, nullptr}
 
@@ -206,13 +188,13 @@ Methods TagMethods() {
       VT_DELETE_ENTRY(CImageTag, CImageTag, kTag),
       VT_TAG_ENTRY(CImageTag, GetType, TypeOfTag, kConstTag),
       VT_TAG_ENTRY(CImageTag, Clone, CloneTag, kConstTag),
-      VT_TAG_VALUE(CImageTag, GetImageId, int, kConstTag),
+      VT_GETTER_ENTRY(CImageTag, GetImageId, int, kConstTag),
       {"CImageTag_SetImageId",
        [](PyObject*, PyObject* a) {
          return TagSetValue<CImageTag, int, &CImageTag::SetImageId>(a, "CImageTag_SetImageId", kTag, "int");
        },
        METH_VARARGS, nullptr},
-      VT_TAG_VALUE(CImageTag, GetImageCaptureDistanceMode, ImageCaptureDistanceMode, kConstTag),
+      VT_GETTER_ENTRY(CImageTag, GetImageCaptureDistanceMode, ImageCaptureDistanceMode, kConstTag),
       {"CImageTag_SetImageCaptureDistanceMode",
        [](PyObject*, PyObject* a) {
          return TagSetValue<CImageTag, ImageCaptureDistanceMode, &CImageTag::SetImageCaptureDistanceMode>(
@@ -225,18 +207,18 @@ Methods TagMethods() {
       VT_DELETE_ENTRY(CFileImageTag, CFileImageTag, kFileTag),
       VT_TAG_ENTRY(CFileImageTag, GetType, TypeOfTag, kConstFileTag),
       VT_TAG_ENTRY(CFileImageTag, Clone, CloneTag, kConstFileTag),
-      VT_TAG_VALUE(CFileImageTag, GetFilePath, const char*, kConstFileTag),
-      VT_TAG_VALUE(CFileImageTag, GetPageNumber, int, kConstFileTag),
-      VT_TAG_VALUE(CFileImageTag, GetTotalPages, int, kConstFileTag),
+      VT_GETTER_ENTRY(CFileImageTag, GetFilePath, const char*, kConstFileTag),
+      VT_GETTER_ENTRY(CFileImageTag, GetPageNumber, int, kConstFileTag),
+      VT_GETTER_ENTRY(CFileImageTag, GetTotalPages, int, kConstFileTag),
       VT_REGISTER_ENTRY(CFileImageTag, TypeId::CFileImageTag),
 
       {"new_CVideoFrameTag", new_CVideoFrameTag, METH_VARARGS, nullptr},
       VT_DELETE_ENTRY(CVideoFrameTag, CVideoFrameTag, kVideoTag),
-      VT_TAG_VALUE(CVideoFrameTag, GetVideoFrameQuality, VideoFrameQuality, kConstVideoTag),
-      VT_TAG_VALUE(CVideoFrameTag, IsCropped, bool, kConstVideoTag),
+      VT_GETTER_ENTRY(CVideoFrameTag, GetVideoFrameQuality, VideoFrameQuality, kConstVideoTag),
+      VT_GETTER_ENTRY(CVideoFrameTag, IsCropped, bool, kConstVideoTag),
       {"CVideoFrameTag_GetCropRegion", CVideoFrameTag_GetCropRegion, METH_O, nullptr},
-      VT_TAG_VALUE(CVideoFrameTag, GetOriginalWidth, int, kConstVideoTag),
-      VT_TAG_VALUE(CVideoFrameTag, GetOriginalHeight, int, kConstVideoTag),
+      VT_GETTER_ENTRY(CVideoFrameTag, GetOriginalWidth, int, kConstVideoTag),
+      VT_GETTER_ENTRY(CVideoFrameTag, GetOriginalHeight, int, kConstVideoTag),
       VT_TAG_ENTRY(CVideoFrameTag, GetType, TypeOfTag, kConstVideoTag),
       VT_TAG_ENTRY(CVideoFrameTag, Clone, CloneTag, kConstVideoTag),
       VT_REGISTER_ENTRY(CVideoFrameTag, TypeId::CVideoFrameTag),

@@ -90,8 +90,7 @@ const double* Call::Matrix9(int i, const char* text, int number) {
 }
 
 PyObject* Dispatch(PyObject* self, PyObject* args, const char* name, const char* text,
-                   const Form* forms, std::size_t count) {
-  int most = 0;
+                   const Form* forms, std::size_t count, int most) {
   for (std::size_t f = 0; f < count; ++f) most = forms[f].arity > most ? forms[f].arity : most;
   PyObject* argv[Call::kMaxArgs];
   const Py_ssize_t n = UnpackArgs(args, name, 0, most, argv);

@@ -239,14 +239,15 @@ struct Form {
   Accept params[Call::kMaxArgs];
 };
 
-// `text` is the whole overload message with its prototypes.
+// `text` is the whole overload message with its prototypes.  The count check
+// accepts up to the largest arity, or up to `most` when that is given.
 PyObject* Dispatch(PyObject* self, PyObject* args, const char* name, const char* text,
-                   const Form* forms, std::size_t count);
+                   const Form* forms, std::size_t count, int most = -1);
 
 template <std::size_t N>
 PyObject* Dispatch(PyObject* self, PyObject* args, const char* name, const char* text,
-                   const Form (&forms)[N]) {
-  return Dispatch(self, args, name, text, forms, N);
+                   const Form (&forms)[N], int most = -1) {
+  return Dispatch(self, args, name, text, forms, N, most);
 }
 
 // ---------------------------------------------------------------------------

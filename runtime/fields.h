@@ -50,6 +50,8 @@ template <class V>
 PyObject* ScalarResult(V value) {
   if constexpr (std::is_enum_v<V>) {
     return ToPython(static_cast<int>(value));
+  } else if constexpr (std::is_pointer_v<V>) {
+    return ToPython(static_cast<const char*>(value));  // a text
   } else {
     return ToPython(value);
   }
@@ -95,7 +97,35 @@ PyObject* SetObjectField(PyObject* args, const char* name, const Param& self, co
   return NoneResult();
 }
 
+// A const member function without arguments: its value, converted by type.
+template <class T, class R, R (T::*Get)() const>
+PyObject* GetMemberValue(PyObject* arg, const char* name, const Param& self) {
+  Call call(OneArg{}, arg, name);
+  const T* object = call.self<T>(self);
+  if (!call) return nullptr;
+  return ScalarResult((object->*Get)());
+}
+
+// Release of a reference-counted object.
+template <class T>
+PyObject* ReleaseObject(PyObject* arg, const char* name, const Param& self) {
+  Call call(OneArg{}, arg, name);
+  T* object = call.self<T>(self);
+  if (!call) return nullptr;
+  object->Release();
+  return NoneResult();
+}
+
 }  // namespace vrt
+
+// The method-table row of a getter: <Class>_<Getter>, a one-object entry.
+#define VT_GETTER_ENTRY(Class, Getter, R, self)                                                             \
+  {#Class "_" #Getter,                                                                                      \
+   [](PyObject*, PyObject* a) { return ::vrt::GetMemberValue<Class, R, &Class::Getter>(a, #Class "_" #Getter, self); }, \
+   METH_O, nullptr}
+
+#define VT_RELEASE_ENTRY(Class, self) \
+  {#Class "_Release", [](PyObject*, PyObject* a) { return ::vrt::ReleaseObject<Class>(a, #Class "_Release", self); }, METH_O, nullptr}
 
 // Method-table rows: the setter, then the getter, of one field.
 #define VT_SCALAR_FIELD(Class, field, setSelf, getSelf, text)                                  \

@@ -144,6 +144,26 @@ double* ListToMatrix9(PyObject* object) {
 
 PyObject* Matrix9ToList(const double* matrix) { return ArrayToList(matrix, 9, PyFloat_FromDouble); }
 
+PyObject* RotationMatrixToList(const double* matrix) {
+  PyObject* list = PyList_New(9);
+  if (!list) {
+    PyErr_Clear();
+    PyErr_SetString(PyExc_RuntimeError, "Failed to create Python list");
+    return nullptr;
+  }
+  for (Py_ssize_t i = 0; i < 9; ++i) {
+    PyObject* value = PyFloat_FromDouble(matrix[i]);
+    if (!value) {
+      Py_DECREF(list);
+      PyErr_Clear();
+      PyErr_SetString(PyExc_RuntimeError, "Failed to convert double to Python float");
+      return nullptr;
+    }
+    PyList_SET_ITEM(list, i, value);
+  }
+  return list;
+}
+
 PyObject* CachedImageData(PyObject* owner, void* image) {
   if (!image) Py_RETURN_NONE;
   TypeRecord* imageType = Type(TypeId::CImageData);

@@ -22,6 +22,9 @@ PyObject* IntArrayToList(const int* array, int count);
 // A list of exactly nine numbers, row after row (free with delete[]).
 double* ListToMatrix9(PyObject* object);
 PyObject* Matrix9ToList(const double* matrix);
+// The same, failing with RuntimeError "Failed to create Python list" or
+// "Failed to convert double to Python float" (the results' rotation matrix).
+PyObject* RotationMatrixToList(const double* matrix);
 
 // Copies the four points of `owner._point_list` into the quadrilateral's
 // corners; anything else leaves them as they are.  Never raises.

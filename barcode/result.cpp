@@ -1,0 +1,28 @@
+// Barcode result items and decoded-barcodes results.
+#include "barcode_module.h"
+#include "call.h"
+#include "fields.h"
+#include "veltrane/barcode.h"
+
+namespace vrt::barcode {
+
+namespace {
+
+using veltrane::vtsl::CBarcodeResultItem;
+using veltrane::vtsl::CDecodedBarcodesResult;
+
+constexpr Param kItem{TypeId::CBarcodeResultItem, "veltrane::vtsl::CBarcodeResultItem *"};
+constexpr Param kResult{TypeId::CDecodedBarcodesResult, "veltrane::vtsl::CDecodedBarcodesResult *"};
+
+}  // namespace
+
+Methods ResultMethods() {
+  return {
+      VT_RELEASE_ENTRY(CBarcodeResultItem, kItem),
+      VT_REGISTER_ENTRY(CBarcodeResultItem, TypeId::CBarcodeResultItem),
+      VT_RELEASE_ENTRY(CDecodedBarcodesResult, kResult),
+      VT_REGISTER_ENTRY(CDecodedBarcodesResult, TypeId::CDecodedBarcodesResult),
+  };
+}
+
+}  // namespace vrt::barcode

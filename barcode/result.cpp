@@ -8,17 +8,14 @@ namespace vrt::barcode {
 
 namespace {
 
-using veltrane::vtsl::CBarcodeResultItem;
 using veltrane::vtsl::CDecodedBarcodesResult;
 
-constexpr Param kItem{TypeId::CBarcodeResultItem, "veltrane::vtsl::CBarcodeResultItem *"};
 constexpr Param kResult{TypeId::CDecodedBarcodesResult, "veltrane::vtsl::CDecodedBarcodesResult *"};
 
 }  // namespace
 
 Methods ResultMethods() {
   return {
-      VT_RELEASE_ENTRY(CBarcodeResultItem, kItem),
       VT_REGISTER_ENTRY(CBarcodeResultItem, TypeId::CBarcodeResultItem),
       VT_RELEASE_ENTRY(CDecodedBarcodesResult, kResult),
       VT_REGISTER_ENTRY(CDecodedBarcodesResult, TypeId::CDecodedBarcodesResult),

@@ -136,8 +136,14 @@ PyObject* CQuadrilateral_points_get(PyObject*, PyObject* arg) {
   return list;
 }
 
+// Unlike the other records' setters, this one refuses None as the record.
 PyObject* CQuadrilateral_id_set(PyObject*, PyObject* args) {
-  return SetScalarField<&CQuadrilateral::id>(args, "CQuadrilateral_id_set", kQuad, "int");
+  Call call(args, "CQuadrilateral_id_set", 2);
+  CQuadrilateral* quad = call.self<CQuadrilateral>(kQuad);
+  const int id = call.Int(2);
+  if (!call) return nullptr;
+  quad->id = id;
+  return NoneResult();
 }
 
 // A one-object entry that unpacks its argument: a tuple is the argument list.

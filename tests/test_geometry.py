@@ -322,6 +322,7 @@ class QuadrilateralTests(ValueCase):
             (core.CQuadrilateral_points_get, (None,), QUAD),
             (core.CQuadrilateral_points_set, (rect, []), QUAD),
             (core.CQuadrilateral_id_set, (rect, 1), QUAD),
+            (core.CQuadrilateral_id_set, (None, 1), QUAD),  # unlike the rectangle's setters
             (core.CRect_id_get, (None,), RECT),
             (core.CRect_left_get, (core.new_CQuadrilateral(),), RECT),
             (core.CRect_id_set, (core.new_CQuadrilateral(), 1), RECT),

@@ -99,7 +99,7 @@ PyObject* CImageData_SetImageTag(PyObject*, PyObject* args) {
 
 Methods ImageMethods() {
   return {
-      VT_DISPATCH_ENTRY("new_CImageData", kNewImageOverloads, kNewImageForms),
+      VT_DISPATCH_ENTRY("new_CImageData", kNewImageOverloads, kNewImageForms, 8),  // 8 counts, fits no form
       VT_DELETE_ENTRY(CImageData, CImageData, kImage),
       {"CImageData_GetBytes", CImageData_GetBytes, METH_O, nullptr},
       {"CImageData_GetBytesLength", CImageData_GetBytesLength, METH_O, nullptr},

@@ -284,9 +284,10 @@ PyObject* DeleteObject(PyObject* arg, const char* name, const Param& p) {
    nullptr},                                                                                           \
       VT_DELETE_ENTRY(Class, Class, param), VT_REGISTER_ENTRY(Class, id)
 
-// An overloaded function: the first of `forms` that fits, else `text`.
-#define VT_DISPATCH_ENTRY(name, text, forms) \
-  {name, [](PyObject* self, PyObject* args) { return ::vrt::Dispatch(self, args, name, text, forms); }, METH_VARARGS, nullptr}
+// An overloaded function: the first of `forms` that fits, else `text`.  The
+// count check takes up to the largest arity, or up to `most` when given.
+#define VT_DISPATCH_ENTRY(name, text, forms, ...) \
+  {name, [](PyObject* self, PyObject* args) { return ::vrt::Dispatch(self, args, name, text, forms, ##__VA_ARGS__); }, METH_VARARGS, nullptr}
 
 #define VT_DELETE_ENTRY(Class, NativeType, param)                                      \
   {"delete_" #Class,                                                                    \

@@ -90,10 +90,10 @@ const double* Call::Matrix9(int i, const char* text, int number) {
 }
 
 PyObject* Dispatch(PyObject* self, PyObject* args, const char* name, const char* text,
-                   const Form* forms, std::size_t count, int most) {
+                   const Form* forms, std::size_t count, int most, int least) {
   for (std::size_t f = 0; f < count; ++f) most = forms[f].arity > most ? forms[f].arity : most;
   PyObject* argv[Call::kMaxArgs];
-  const Py_ssize_t n = UnpackArgs(args, name, 0, most, argv);
+  const Py_ssize_t n = UnpackArgs(args, name, least, most, argv);
   if (n < 0) {
     RaiseOverloadTypeError(text);
     return nullptr;

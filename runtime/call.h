@@ -240,14 +240,15 @@ struct Form {
 };
 
 // `text` is the whole overload message with its prototypes.  The count check
-// accepts up to the largest arity, or up to `most` when that is given.
+// accepts from `least` (0 unless given) up to the largest arity, or up to
+// `most` when that is given.
 PyObject* Dispatch(PyObject* self, PyObject* args, const char* name, const char* text,
-                   const Form* forms, std::size_t count, int most = -1);
+                   const Form* forms, std::size_t count, int most = -1, int least = 0);
 
 template <std::size_t N>
 PyObject* Dispatch(PyObject* self, PyObject* args, const char* name, const char* text,
-                   const Form (&forms)[N], int most = -1) {
-  return Dispatch(self, args, name, text, forms, N, most);
+                   const Form (&forms)[N], int most = -1, int least = 0) {
+  return Dispatch(self, args, name, text, forms, N, most, least);
 }
 
 // ---------------------------------------------------------------------------
@@ -285,7 +286,7 @@ PyObject* DeleteObject(PyObject* arg, const char* name, const Param& p) {
       VT_DELETE_ENTRY(Class, Class, param), VT_REGISTER_ENTRY(Class, id)
 
 // An overloaded function: the first of `forms` that fits, else `text`.  The
-// count check takes up to the largest arity, or up to `most` when given.
+// optional arguments are Dispatch's `most` and `least`.
 #define VT_DISPATCH_ENTRY(name, text, forms, ...) \
   {name, [](PyObject* self, PyObject* args) { return ::vrt::Dispatch(self, args, name, text, forms, ##__VA_ARGS__); }, METH_VARARGS, nullptr}
 

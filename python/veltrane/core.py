@@ -9,6 +9,10 @@ hand out instances of the class wherever it returns such an object.
 
 from . import _VeltraneCore as _core
 
+# The SDK's constants: error codes (EC_), pixel formats (IPF_), item types
+# (CRIT_) and the others, as the core module has them.
+globals().update({name: value for name, value in vars(_core).items() if name.isupper()})
+
 class CPoint:
     """A point with integer coordinates.
 

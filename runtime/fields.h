@@ -7,10 +7,12 @@
 // take None as the record and then store nothing; getters refuse it.
 #pragma once
 
+#include <array>
 #include <cstring>
 #include <type_traits>
 
 #include "call.h"
+#include "lists.h"
 
 namespace vrt {
 
@@ -26,6 +28,22 @@ template <auto M>
 using FieldClass = typename MemberTraits<decltype(M)>::Class;
 template <auto M>
 using FieldValue = typename MemberTraits<decltype(M)>::Value;
+
+// Loads and stores of a field that may lie below the natural alignment of
+// its type: records with 4-byte packing hold 8-byte numbers and pointers at
+// offsets that are no multiple of 8, and a record may itself be embedded at
+// such an offset.
+template <auto M>
+FieldValue<M> LoadField(const FieldClass<M>* object) {
+  FieldValue<M> value;
+  std::memcpy(&value, &(object->*M), sizeof value);
+  return value;
+}
+
+template <auto M>
+void StoreField(FieldClass<M>* object, const FieldValue<M>& value) {
+  std::memcpy(&(object->*M), &value, sizeof value);
+}
 
 // Reads a scalar argument of type V.
 template <class V>
@@ -76,6 +94,25 @@ PyObject* SetScalarField(PyObject* args, const char* name, const Param& self, co
   return NoneResult();
 }
 
+// The same for a number field that may lie below its natural alignment.
+template <auto M>
+PyObject* GetUnalignedScalarField(PyObject* arg, const char* name, const Param& self) {
+  Call call(OneArg{}, arg, name);
+  auto* object = call.self<FieldClass<M>>(self);
+  if (!call) return nullptr;
+  return ScalarResult(LoadField<M>(object));
+}
+
+template <auto M>
+PyObject* SetUnalignedScalarField(PyObject* args, const char* name, const Param& self, const char* text) {
+  Call call(args, name, 2);
+  auto* object = call.pointer<FieldClass<M>>(1, self);
+  const auto value = ScalarArg<FieldValue<M>>(call, 2, text);
+  if (!call) return nullptr;
+  if (object) StoreField<M>(object, value);
+  return NoneResult();
+}
+
 // An embedded class: the getter hands out a view into the record, the setter
 // copies a value in with the class's assignment (None is not a value).
 template <auto M>
@@ -114,6 +151,167 @@ PyObject* ReleaseObject(PyObject* arg, const char* name, const Param& self) {
   if (!call) return nullptr;
   object->Release();
   return NoneResult();
+}
+
+// ---------------------------------------------------------------------------
+// Member arrays of fixed size: char arrays (texts), int and enumeration
+// arrays, float arrays.  Setters refuse None as the record and write the
+// whole array or nothing.
+
+template <auto M>
+using FieldElement = std::remove_extent_t<FieldValue<M>>;
+template <auto M>
+constexpr std::size_t kFieldExtent = std::extent_v<FieldValue<M>>;
+
+// The ValueError of a member array assigned from a value that gives no array.
+inline PyObject* RaiseNullVariable(const char* variable, const char* type) {
+  PyErr_Format(PyExc_ValueError, "invalid null reference in variable '%s' of type '%s'", variable, type);
+  return nullptr;
+}
+
+// A list (or list subclass) of exactly n numbers as a new float array (free
+// with delete[]): floats, and ints that fit a double, each narrowed to float.
+// Null for anything else, with no Python error left.
+inline float* ListToFloatArray(PyObject* object, std::size_t n) {
+  if (!PyList_Check(object) || static_cast<std::size_t>(PyList_GET_SIZE(object)) != n) return nullptr;
+  float* values = new float[n]();
+  for (std::size_t i = 0; i < n; ++i) {
+    double value = 0;
+    // Reading a number runs no Python code: the list keeps its size.
+    if (AsDouble(PyList_GET_ITEM(object, static_cast<Py_ssize_t>(i)), &value) != kOk) {
+      delete[] values;
+      return nullptr;
+    }
+    values[i] = static_cast<float>(value);
+  }
+  return values;
+}
+
+// A new list of n floats, or null with the interpreter's error.
+inline PyObject* FloatArrayToList(const float* array, std::size_t n) {
+  PyObject* list = PyList_New(static_cast<Py_ssize_t>(n));
+  for (std::size_t i = 0; list && i < n; ++i) {
+    PyObject* value = PyFloat_FromDouble(array[i]);
+    if (!value) {
+      Py_CLEAR(list);
+      break;
+    }
+    PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), value);
+  }
+  return list;
+}
+
+// A char array holding a NUL-terminated UTF-8 text: a str, a char * proxy or
+// None (empty) of at most N-1 bytes; `text` names the array ("char [256]").
+template <auto M>
+PyObject* SetCharArrayField(PyObject* args, const char* name, const Param& self, const char* text) {
+  constexpr std::size_t N = kFieldExtent<M>;
+  static_assert(std::is_same_v<FieldElement<M>, char>, "a char array");
+  Call call(args, name, 2);
+  auto* object = call.self<FieldClass<M>>(self);
+  if (!call) return nullptr;
+  char buffer[N];
+  const int status = AsFixedCString(call.arg(2), buffer, N);
+  if (status != kOk) {
+    call.fail(status, 2, text);
+    return nullptr;
+  }
+  std::memcpy(object->*M, buffer, N);
+  return NoneResult();
+}
+
+template <auto M>
+PyObject* GetCharArrayField(PyObject* arg, const char* name, const Param& self) {
+  Call call(OneArg{}, arg, name);
+  auto* object = call.self<FieldClass<M>>(self);
+  if (!call) return nullptr;
+  return FromCharArray(object->*M, kFieldExtent<M>);
+}
+
+// An array of N ints or 32-bit enumerations from a list of exactly N ints;
+// any other value is the ValueError naming the field and `type` ("int [4]").
+template <auto M>
+PyObject* SetIntArrayField(PyObject* args, const char* name, const Param& self, const char* variable,
+                           const char* type) {
+  constexpr std::size_t N = kFieldExtent<M>;
+  static_assert(sizeof(FieldElement<M>) == sizeof(int), "32-bit elements");
+  Call call(args, name, 2);
+  auto* object = call.self<FieldClass<M>>(self);
+  if (!call) return nullptr;
+  int expected = static_cast<int>(N);
+  int* values = ListToIntArray(call.arg(2), &expected);
+  if (!values) return RaiseNullVariable(variable, type);
+  for (std::size_t i = 0; i < N; ++i) (object->*M)[i] = static_cast<FieldElement<M>>(values[i]);
+  delete[] values;
+  return NoneResult();
+}
+
+template <auto M>
+PyObject* GetIntArrayField(PyObject* arg, const char* name, const Param& self) {
+  constexpr std::size_t N = kFieldExtent<M>;
+  Call call(OneArg{}, arg, name);
+  auto* object = call.self<FieldClass<M>>(self);
+  if (!call) return nullptr;
+  int values[N];
+  for (std::size_t i = 0; i < N; ++i) values[i] = static_cast<int>((object->*M)[i]);
+  return IntArrayToList(values, static_cast<int>(N));
+}
+
+// An array of N floats from a list of exactly N numbers; any other value is
+// the ValueError naming the field and `type` ("float [2]").
+template <auto M>
+PyObject* SetFloatArrayField(PyObject* args, const char* name, const Param& self, const char* variable,
+                             const char* type) {
+  constexpr std::size_t N = kFieldExtent<M>;
+  static_assert(std::is_same_v<FieldElement<M>, float>, "a float array");
+  Call call(args, name, 2);
+  auto* object = call.self<FieldClass<M>>(self);
+  if (!call) return nullptr;
+  float* values = ListToFloatArray(call.arg(2), N);
+  if (!values) return RaiseNullVariable(variable, type);
+  std::memcpy(object->*M, values, sizeof(float) * N);
+  delete[] values;
+  return NoneResult();
+}
+
+template <auto M>
+PyObject* GetFloatArrayField(PyObject* arg, const char* name, const Param& self) {
+  Call call(OneArg{}, arg, name);
+  auto* object = call.self<FieldClass<M>>(self);
+  if (!call) return nullptr;
+  return FloatArrayToList(object->*M, kFieldExtent<M>);
+}
+
+// A number field of a class whose views may be read-only: None as the record
+// converts the value and stores nothing; a read-only view is refused with
+// RuntimeError `readOnlyText` before the value is looked at.
+template <auto M>
+PyObject* SetGuardedScalarField(PyObject* args, const char* name, const Param& self, const char* text,
+                                const char* readOnlyText) {
+  Call call(args, name, 2);
+  auto* object = call.pointer<FieldClass<M>>(1, self);
+  if (object && call.matched() && call.matched()->readOnly == WRAP_READ_ONLY) {
+    PyErr_SetString(PyExc_RuntimeError, readOnlyText);
+    return nullptr;
+  }
+  const auto value = ScalarArg<FieldValue<M>>(call, 2, text);
+  if (!call) return nullptr;
+  if (object) object->*M = value;
+  return NoneResult();
+}
+
+// The forms of a constructor that takes the first n of N ints (n = N down to
+// 0), in that order, all handled by one worker.
+template <int N>
+constexpr std::array<Form, N + 1> IntPrefixForms(PyCFunction worker) {
+  std::array<Form, N + 1> forms{};
+  for (int n = N; n >= 0; --n) {
+    Form& form = forms[static_cast<std::size_t>(N - n)];
+    form.worker = worker;
+    form.arity = n;
+    for (int i = 0; i < n; ++i) form.params[i] = kAcceptInt;
+  }
+  return forms;
 }
 
 }  // namespace vrt
@@ -155,4 +353,59 @@ PyObject* ReleaseObject(PyObject* arg, const char* name, const Param& self) {
                                                       (value).type);                           \
         },                                                                                     \
         METH_O, nullptr                                                                        \
+  }
+
+// Method-table rows of the fixed member arrays: the setter, then the getter.
+#define VT_FIELD_GETTER_ROW(Class, field, getter, self)                                                 \
+  {#Class "_" #field "_get",                                                                             \
+   [](PyObject*, PyObject* a) { return ::vrt::getter<&Class::field>(a, #Class "_" #field "_get", self); }, \
+   METH_O, nullptr}
+
+#define VT_CHAR_ARRAY_FIELD(Class, field, self, text)                                                 \
+  {#Class "_" #field "_set",                                                                         \
+   [](PyObject*, PyObject* a) {                                                                      \
+     return ::vrt::SetCharArrayField<&Class::field>(a, #Class "_" #field "_set", self, text);        \
+   },                                                                                                \
+   METH_VARARGS, nullptr},                                                                           \
+      VT_FIELD_GETTER_ROW(Class, field, GetCharArrayField, self)
+
+#define VT_INT_ARRAY_FIELD(Class, field, self, type)                                                  \
+  {#Class "_" #field "_set",                                                                         \
+   [](PyObject*, PyObject* a) {                                                                      \
+     return ::vrt::SetIntArrayField<&Class::field>(a, #Class "_" #field "_set", self, #field, type); \
+   },                                                                                                \
+   METH_VARARGS, nullptr},                                                                           \
+      VT_FIELD_GETTER_ROW(Class, field, GetIntArrayField, self)
+
+#define VT_FLOAT_ARRAY_FIELD(Class, field, self, type)                                                  \
+  {#Class "_" #field "_set",                                                                           \
+   [](PyObject*, PyObject* a) {                                                                        \
+     return ::vrt::SetFloatArrayField<&Class::field>(a, #Class "_" #field "_set", self, #field, type); \
+   },                                                                                                  \
+   METH_VARARGS, nullptr},                                                                             \
+      VT_FIELD_GETTER_ROW(Class, field, GetFloatArrayField, self)
+
+// A number field that may lie below its natural alignment (an 8-byte field
+// of a record with 4-byte packing): read and written byte for byte.
+#define VT_UNALIGNED_SCALAR_FIELD(Class, field, setSelf, getSelf, text)                                 \
+  {#Class "_" #field "_set",                                                                           \
+   [](PyObject*, PyObject* a) {                                                                        \
+     return ::vrt::SetUnalignedScalarField<&Class::field>(a, #Class "_" #field "_set", setSelf, text); \
+   },                                                                                                  \
+   METH_VARARGS, nullptr},                                                                             \
+      VT_FIELD_GETTER_ROW(Class, field, GetUnalignedScalarField, getSelf)
+
+// A number field whose setter carries the read-only guard of its class.
+#define VT_GUARDED_SCALAR_FIELD(Class, field, self, text, readOnlyText)                                            \
+  {#Class "_" #field "_set",                                                                                      \
+   [](PyObject*, PyObject* a) {                                                                                   \
+     return ::vrt::SetGuardedScalarField<&Class::field>(a, #Class "_" #field "_set", self, text, readOnlyText); \
+   },                                                                                                             \
+   METH_VARARGS, nullptr},                                                                                        \
+  {                                                                                                               \
+    #Class "_" #field "_get",                                                                                     \
+        [](PyObject*, PyObject* a) {                                                                              \
+          return ::vrt::GetScalarField<&Class::field>(a, #Class "_" #field "_get", self);                         \
+        },                                                                                                        \
+        METH_O, nullptr                                                                                           \
   }

@@ -1,3 +1,234 @@
 """Barcode results and barcode settings."""
 
 from . import _VeltraneTessilon as _barcode  # noqa: F401
+
+# The barcode formats (BF_), localization and deblur modes (LM_, DM_), QR
+# error-correction levels (QRECL_) and extended-result types (EBRT_).
+globals().update({name: value for name, value in vars(_barcode).items() if name.isupper()})
+
+
+def _field(name, doc=None):
+    """A property over the module's <Class>_<name>_get / _set pair."""
+    return property(getattr(_barcode, name + "_get"), getattr(_barcode, name + "_set"), doc=doc)
+
+
+def _mode_list(field, attribute, count):
+    """A mode list of the barcode settings.
+
+    Reading gives the list that the object keeps as ``attribute`` (made from
+    the record on first use), so changes made to it in place are written into
+    the record when the router's settings are updated.  Assigning a list of
+    exactly ``count`` ints writes the record at once and keeps a copy of the
+    list; anything else raises ValueError and changes nothing."""
+    read = getattr(_barcode, f"SimplifiedTessilonSettings_{field}_get")
+    write = getattr(_barcode, f"SimplifiedTessilonSettings_{field}_set")
+
+    def get(self):
+        modes = self.__dict__.get(attribute)
+        if modes is None:
+            modes = read(self)
+            setattr(self, attribute, modes)
+        return modes
+
+    def set(self, modes):
+        write(self, modes)
+        setattr(self, attribute, list(modes))
+
+    return property(get, set, doc=f"{count} mode values, in the order they are tried.")
+
+
+class SimplifiedTessilonSettings:
+    """The barcode reader's simplified settings.
+
+    A new object holds zeros everywhere and empty texts.  The object that the
+    router's settings hand out is a view into the router's record: writing
+    it changes that record.  ``barcode_format_ids`` is a mask of ``BF_``
+    constants; the mode lists hold ``GTM_``, ``GEM_``, ``LM_`` and ``DM_``
+    constants."""
+
+    __destroy__ = _barcode.delete_SimplifiedTessilonSettings
+
+    def __init__(self):
+        _barcode.Class_init(self, _barcode.new_SimplifiedTessilonSettings())
+
+    barcode_format_ids = _field("SimplifiedTessilonSettings_barcodeFormatIds",
+                                "The formats to read, a mask of BF_ constants (0 to 2**64-1).")
+    expected_barcodes_count = _field("SimplifiedTessilonSettings_expectedBarcodesCount")
+    grayscale_transformation_modes = _mode_list("grayscaleTransformationModes",
+                                                "_grayscale_transformation_modes", 8)
+    grayscale_enhancement_modes = _mode_list("grayscaleEnhancementModes", "_grayscale_enhancement_modes", 8)
+    localization_modes = _mode_list("localizationModes", "_localization_modes", 8)
+    deblur_modes = _mode_list("deblurModes", "_deblur_modes", 10)
+    min_result_confidence = _field("SimplifiedTessilonSettings_minResultConfidence")
+    min_barcode_text_length = _field("SimplifiedTessilonSettings_minBarcodeTextLength")
+    barcode_text_reg_ex_pattern = _field("SimplifiedTessilonSettings_barcodeTextRegExPattern",
+                                         "A regular expression the text must match: at most 255 UTF-8 bytes.")
+    max_threads_in_one_task = _field("SimplifiedTessilonSettings_maxThreadsInOneTask")
+    scale_down_threshold = _field("SimplifiedTessilonSettings_scaleDownThreshold")
+    reserved = _field("SimplifiedTessilonSettings_reserved", "Reserved text: at most 507 UTF-8 bytes.")
+
+
+_barcode.SimplifiedTessilonSettings_register(SimplifiedTessilonSettings)
+
+
+class CBarcodeDetails:
+    """The symbology-specific details of a barcode; decoded barcodes hand
+    out one of the derived classes."""
+
+    __destroy__ = _barcode.delete_CBarcodeDetails
+
+    def __init__(self):
+        _barcode.Class_init(self, _barcode.new_CBarcodeDetails())
+
+
+_barcode.CBarcodeDetails_register(CBarcodeDetails)
+
+
+class COneDCodeDetails(CBarcodeDetails):
+    """Details of a linear barcode: ``COneDCodeDetails()`` or a copy,
+    ``COneDCodeDetails(other)``.
+
+    The byte arrays read as bytes.  The pattern ranges are pairs of
+    single-precision floats, set from a list of two numbers."""
+
+    __destroy__ = _barcode.delete_COneDCodeDetails
+
+    def __init__(self, *args):
+        _barcode.Class_init(self, _barcode.new_COneDCodeDetails(*args))
+
+    start_chars_bytes = _field("COneDCodeDetails_startCharsBytes")
+    start_chars_bytes_length = _field("COneDCodeDetails_startCharsBytesLength")
+    stop_chars_bytes = _field("COneDCodeDetails_stopCharsBytes")
+    stop_chars_bytes_length = _field("COneDCodeDetails_stopCharsBytesLength")
+    check_digit_bytes = _field("COneDCodeDetails_checkDigitBytes")
+    check_digit_bytes_length = _field("COneDCodeDetails_checkDigitBytesLength")
+    start_pattern_range = _field("COneDCodeDetails_startPatternRange")
+    middle_pattern_range = _field("COneDCodeDetails_middlePatternRange")
+    end_pattern_range = _field("COneDCodeDetails_endPatternRange")
+    reserved = _field("COneDCodeDetails_reserved", "Reserved text: at most 7 UTF-8 bytes.")
+
+
+_barcode.COneDCodeDetails_register(COneDCodeDetails)
+
+
+class CQRCodeDetails(CBarcodeDetails):
+    """Details of a QR code: ``CQRCodeDetails(rows, columns,
+    error_correction_level, version, model, mode, page, total_page,
+    parity_data)``, any number of them from the left; the others are -1
+    (the error-correction level ``QRECL_ERROR_CORRECTION_H``)."""
+
+    __destroy__ = _barcode.delete_CQRCodeDetails
+
+    def __init__(self, *args):
+        _barcode.Class_init(self, _barcode.new_CQRCodeDetails(*args))
+
+    rows = _field("CQRCodeDetails_rows")
+    columns = _field("CQRCodeDetails_columns")
+    error_correction_level = _field("CQRCodeDetails_errorCorrectionLevel", "A QRECL_ constant.")
+    version = _field("CQRCodeDetails_version")
+    model = _field("CQRCodeDetails_model")
+    mode = _field("CQRCodeDetails_mode")
+    page = _field("CQRCodeDetails_page")
+    total_page = _field("CQRCodeDetails_totalPage")
+    parity_data = _field("CQRCodeDetails_parityData", "0 to 255.")
+    data_mask_pattern = _field("CQRCodeDetails_dataMaskPattern")
+    codewords = _field("CQRCodeDetails_codewords", "The codewords as bytes; set from non-empty bytes.")
+    codewords_count = _field("CQRCodeDetails_codewordsCount")
+
+
+_barcode.CQRCodeDetails_register(CQRCodeDetails)
+
+
+class CPDF417Details(CBarcodeDetails):
+    """Details of a PDF417 code: ``CPDF417Details(rows, columns,
+    error_correction_level, has_left_row_indicator,
+    has_right_row_indicator)``, any number of them from the left; the others
+    are -1."""
+
+    __destroy__ = _barcode.delete_CPDF417Details
+
+    def __init__(self, *args):
+        _barcode.Class_init(self, _barcode.new_CPDF417Details(*args))
+
+    rows = _field("CPDF417Details_rows")
+    columns = _field("CPDF417Details_columns")
+    error_correction_level = _field("CPDF417Details_errorCorrectionLevel")
+    has_left_row_indicator = _field("CPDF417Details_hasLeftRowIndicator")
+    has_right_row_indicator = _field("CPDF417Details_hasRightRowIndicator")
+    codewords = _field("CPDF417Details_codewords", "The codewords as a list of ints from 0 to 2**31-1.")
+
+
+_barcode.CPDF417Details_register(CPDF417Details)
+
+
+class CDataMatrixDetails(CBarcodeDetails):
+    """Details of a DataMatrix code: ``CDataMatrixDetails(rows, columns,
+    data_region_rows, data_region_columns, data_region_number)``, any number
+    of them from the left; the others are -1."""
+
+    __destroy__ = _barcode.delete_CDataMatrixDetails
+
+    def __init__(self, *args):
+        _barcode.Class_init(self, _barcode.new_CDataMatrixDetails(*args))
+
+    rows = _field("CDataMatrixDetails_rows")
+    columns = _field("CDataMatrixDetails_columns")
+    data_region_rows = _field("CDataMatrixDetails_dataRegionRows")
+    data_region_columns = _field("CDataMatrixDetails_dataRegionColumns")
+    data_region_number = _field("CDataMatrixDetails_dataRegionNumber")
+
+
+_barcode.CDataMatrixDetails_register(CDataMatrixDetails)
+
+
+class CAztecDetails(CBarcodeDetails):
+    """Details of an Aztec code: ``CAztecDetails(rows, columns,
+    layer_number)``, any number of them from the left; the others are -1."""
+
+    __destroy__ = _barcode.delete_CAztecDetails
+
+    def __init__(self, *args):
+        _barcode.Class_init(self, _barcode.new_CAztecDetails(*args))
+
+    rows = _field("CAztecDetails_rows")
+    columns = _field("CAztecDetails_columns")
+    layer_number = _field("CAztecDetails_layerNumber")
+
+
+_barcode.CAztecDetails_register(CAztecDetails)
+
+
+class CECISegment:
+    """One ECI segment of a barcode's data: the ECI value, the name of its
+    character set (or None), and where the segment starts and how long it
+    is.  A new segment holds zeros and no character set."""
+
+    __destroy__ = _barcode.delete_CECISegment
+
+    def __init__(self):
+        _barcode.Class_init(self, _barcode.new_CECISegment())
+
+    eci_value = _field("CECISegment_eciValue")
+    charset_encoding = _field("CECISegment_charsetEncoding")
+    start_index = _field("CECISegment_startIndex")
+    length = _field("CECISegment_length")
+
+
+_barcode.CECISegment_register(CECISegment)
+
+
+class CTessilonModule:
+    """The barcode reader library."""
+
+    __destroy__ = _barcode.delete_CTessilonModule
+
+    def __init__(self):
+        _barcode.Class_init(self, _barcode.new_CTessilonModule())
+
+    @staticmethod
+    def get_version():
+        """The barcode reader library's version text."""
+        return _barcode.CTessilonModule_GetVersion()
+
+
+_barcode.CTessilonModule_register(CTessilonModule)

@@ -23,6 +23,9 @@ VELTRANE_API int veltrane_testing_version(void);
 // "CLineSegment", "CCorner", "CEdge", "CQuadrilateral", "CRect", "CContour",
 // "CVector4", "CImageData", "CImageTag" (every tag, binding callback tags
 // included), "CFileImageTag", "CVideoFrameTag". -1 for any other name.
+// Barcode library: "CBarcodeDetails" (every details object), "COneDCodeDetails",
+// "CQRCodeDetails", "CPDF417Details", "CDataMatrixDetails", "CAztecDetails",
+// "CECISegment".
 VELTRANE_API long veltrane_live_objects(const char* className);
 
 // Calls that contours have made of their point-array free functions so far.

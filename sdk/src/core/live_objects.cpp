@@ -32,6 +32,13 @@ constexpr Name kNames[] = {
     {"CImageTag", Live::ImageTag},
     {"CFileImageTag", Live::FileImageTag},
     {"CVideoFrameTag", Live::VideoFrameTag},
+    {"CBarcodeDetails", Live::BarcodeDetails},
+    {"COneDCodeDetails", Live::OneDCodeDetails},
+    {"CQRCodeDetails", Live::QRCodeDetails},
+    {"CPDF417Details", Live::PDF417Details},
+    {"CDataMatrixDetails", Live::DataMatrixDetails},
+    {"CAztecDetails", Live::AztecDetails},
+    {"CECISegment", Live::ECISegment},
 };
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == kClasses, "a name for every counter");
 
@@ -40,6 +47,8 @@ static_assert(sizeof(kNames) / sizeof(kNames[0]) == kClasses, "a name for every 
 void LiveAdd(Live which, long delta) {
   g_live[static_cast<int>(which)].fetch_add(delta, std::memory_order_relaxed);
 }
+
+void LiveAddFromLibrary(Live which, long delta) { LiveAdd(which, delta); }
 
 void CountContourFreeCall() { g_contourFreeCalls.fetch_add(1, std::memory_order_relaxed); }
 

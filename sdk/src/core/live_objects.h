@@ -23,12 +23,23 @@ enum class Live {
   ImageTag,  // every tag, whatever its class (binding callback tags too)
   FileImageTag,
   VideoFrameTag,
+  // Barcode library (libVeltraneTessilonx64), counted through LiveAddFromLibrary.
+  BarcodeDetails,  // every details object, whatever its class
+  OneDCodeDetails,
+  QRCodeDetails,
+  PDF417Details,
+  DataMatrixDetails,
+  AztecDetails,
+  ECISegment,
   kCount
 };
 
 // Hidden: used by the core library's classes only.
 void LiveAdd(Live which, long delta);
 void CountContourFreeCall();
+
+// LiveAdd for the classes of the other SDK libraries.
+VELTRANE_API void LiveAddFromLibrary(Live which, long delta);
 
 // Instances alive now of the class named className ("CRect", "CImageTag",
 // ...: the unqualified class name); -1 for a name that is not counted or

@@ -11,6 +11,7 @@ namespace vrt::barcode {
 Methods SettingsMethods();
 Methods DetailsMethods();
 Methods ECIMethods();
+Methods ResultMethods();
 
 // Installs the module's integer constants into its dict.
 void AddConstants(PyObject* dict);

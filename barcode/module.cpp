@@ -29,7 +29,7 @@ PyMODINIT_FUNC PyInit__VeltraneTessilon() {
   static PyModuleDef definition = {
       PyModuleDef_HEAD_INIT, "_VeltraneTessilon", nullptr, -1,
       AssembleMethods({barcode::SettingsMethods(), barcode::DetailsMethods(), barcode::ECIMethods(),
-                       barcode::ModuleClassMethods()}),
+                       barcode::ResultMethods(), barcode::ModuleClassMethods()}),
       nullptr, nullptr, nullptr, nullptr,
   };
   PyObject* module = StartModule(&definition, Module::Barcode);

@@ -1,11 +1,15 @@
-// The router module: start-up.
-#include "runtime.h"
+// The router module: start-up and its constants.
+#include "router_module.h"
 
 PyMODINIT_FUNC PyInit__VeltraneOrvellaRouter() {
   using namespace vrt;
   static PyModuleDef definition = {
-      PyModuleDef_HEAD_INIT, "_VeltraneOrvellaRouter", nullptr, -1, AssembleMethods({}),
+      PyModuleDef_HEAD_INIT, "_VeltraneOrvellaRouter", nullptr, -1,
+      AssembleMethods({router::RouterMethods(), router::ResultMethods(), router::PresetMethods()}),
       nullptr, nullptr, nullptr, nullptr,
   };
-  return StartModule(&definition, Module::Router);
+  PyObject* module = StartModule(&definition, Module::Router);
+  if (!module) return nullptr;
+  router::AddConstants(PyModule_GetDict(module));
+  return module;
 }

@@ -1,6 +1,8 @@
 """Barcode results and barcode settings."""
 
-from . import _VeltraneTessilon as _barcode  # noqa: F401
+from . import _VeltraneCore as _core
+from . import _VeltraneTessilon as _barcode
+from .core import CCapturedResultBase, CCapturedResultItem
 
 # The barcode formats (BF_), localization and deblur modes (LM_, DM_), QR
 # error-correction levels (QRECL_) and extended-result types (EBRT_).
@@ -232,3 +234,21 @@ class CTessilonModule:
 
 
 _barcode.CTessilonModule_register(CTessilonModule)
+
+
+class CBarcodeResultItem(CCapturedResultItem):
+    """One decoded barcode."""
+
+    __destroy__ = _core.CCapturedResultItem_Release
+
+
+_barcode.CBarcodeResultItem_register(CBarcodeResultItem)
+
+
+class CDecodedBarcodesResult(CCapturedResultBase):
+    """The barcodes of one captured image."""
+
+    __destroy__ = _barcode.CDecodedBarcodesResult_Release
+
+
+_barcode.CDecodedBarcodesResult_register(CDecodedBarcodesResult)

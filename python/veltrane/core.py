@@ -452,3 +452,64 @@ _core.CPDFReadingParameter_register(CPDFReadingParameter)
 def get_error_string(error_code):
     """The SDK's message for an ``EC_`` error code."""
     return _core.VC_GetErrorString(error_code)
+
+
+class CCapturedResultItem:
+    """One item of a captured result: its type (a ``CRIT_`` constant) tells
+    its kind; items come back as their most specific class."""
+
+    __destroy__ = _core.CCapturedResultItem_Release
+
+    def get_type(self):
+        return _core.CCapturedResultItem_GetType(self)
+
+    def get_reference_item(self):
+        """The item this one was derived from, or None."""
+        return _core.CCapturedResultItem_GetReferenceItem(self)
+
+    def get_target_roi_def_name(self):
+        return _core.CCapturedResultItem_GetTargetROIDefName(self)
+
+    def get_task_name(self):
+        return _core.CCapturedResultItem_GetTaskName(self)
+
+
+_core.CCapturedResultItem_register(CCapturedResultItem)
+
+
+class COriginalImageResultItem(CCapturedResultItem):
+    """The item that carries the captured image."""
+
+    __destroy__ = _core.COriginalImageResultItem_Release
+
+    def get_image_data(self):
+        """The image, read-only; the same object on every call."""
+        return _core.COriginalImageResultItem_GetImageData(self)
+
+
+_core.COriginalImageResultItem_register(COriginalImageResultItem)
+
+
+class CCapturedResultBase:
+    """What every captured result tells: the image's hash id and tag, the
+    rotation matrix, and the capture's error code and message (``EC_OK``
+    and "Successful." when it worked)."""
+
+    def get_original_image_hash_id(self):
+        return _core.CCapturedResultBase_GetOriginalImageHashId(self)
+
+    def get_original_image_tag(self):
+        return _core.CCapturedResultBase_GetOriginalImageTag(self)
+
+    def get_rotation_transform_matrix(self):
+        """Nine floats, row after row."""
+        return _core.CCapturedResultBase_GetRotationTransformMatrix(self)
+
+    def get_error_code(self):
+        return _core.CCapturedResultBase_GetErrorCode(self)
+
+    def get_error_string(self):
+        return _core.CCapturedResultBase_GetErrorString(self)
+
+
+_core.CCapturedResultBase_register(CCapturedResultBase)

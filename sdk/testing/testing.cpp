@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "../src/core/live_objects.h"
+#include "../src/router/router_internal.h"
 #include "veltrane/basic_structures.h"
 
 using veltrane::basic_structures::CImageData;
@@ -79,6 +80,12 @@ VELTRANE_API int veltrane_image_set_tag_on_thread(void* image, const void* tag) 
   const bool ok = OnNewThread(
       [&] { static_cast<CImageData*>(image)->SetImageTag(static_cast<const CImageTag*>(tag)); });
   return ok ? 0 : -1;
+}
+
+VELTRANE_API int veltrane_router_capture_state(const void* router) {
+  if (router == nullptr) return -1;
+  return static_cast<int>(veltrane::orv::RouterInternals::State(
+      *static_cast<const veltrane::orv::COrvellaRouter*>(router)));
 }
 
 }  // extern "C"

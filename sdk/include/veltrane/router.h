@@ -124,6 +124,7 @@ class VELTRANE_API COrvellaRouter {
   void ResumeCapturing();
 
  private:
+  friend struct RouterInternals;  // the SDK's own inner access (state for tests)
   struct Impl;
   Impl* impl_;
 };

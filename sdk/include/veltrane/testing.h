@@ -25,7 +25,10 @@ VELTRANE_API int veltrane_testing_version(void);
 // included), "CFileImageTag", "CVideoFrameTag". -1 for any other name.
 // Barcode library: "CBarcodeDetails" (every details object), "COneDCodeDetails",
 // "CQRCodeDetails", "CPDF417Details", "CDataMatrixDetails", "CAztecDetails",
-// "CECISegment".
+// "CECISegment". Results and items: "CCapturedResultItem" (every result
+// item, whatever its class), "COriginalImageResultItem", "CBarcodeResultItem",
+// "CDecodedBarcodesResult", "CCapturedResult", "CCapturedResultArray".
+// Router library: "COrvellaRouter".
 VELTRANE_API long veltrane_live_objects(const char* className);
 
 // Calls that contours have made of their point-array free functions so far.
@@ -50,6 +53,12 @@ VELTRANE_API int veltrane_image_tag_type_on_thread(const void* image);
 // image->SetImageTag(tag) on a new thread (which clones tag there). 0, or
 // -1 for a null image or when the thread could not run.
 VELTRANE_API int veltrane_image_set_tag_on_thread(void* image, const void* tag);
+
+// router: a veltrane::orv::COrvellaRouter*. The capture state that its last
+// StartCapturing, StopCapturing, PauseCapturing or ResumeCapturing left it
+// in, numbered like the router module's CS_ constants: 0 started, 1 stopped
+// (also a new router's), 2 paused, 3 resumed. -1 for a null router.
+VELTRANE_API int veltrane_router_capture_state(const void* router);
 
 #ifdef __cplusplus
 }

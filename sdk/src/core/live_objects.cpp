@@ -39,6 +39,13 @@ constexpr Name kNames[] = {
     {"CDataMatrixDetails", Live::DataMatrixDetails},
     {"CAztecDetails", Live::AztecDetails},
     {"CECISegment", Live::ECISegment},
+    {"CCapturedResultItem", Live::CapturedResultItem},
+    {"COriginalImageResultItem", Live::OriginalImageResultItem},
+    {"CBarcodeResultItem", Live::BarcodeResultItem},
+    {"CDecodedBarcodesResult", Live::DecodedBarcodesResult},
+    {"CCapturedResult", Live::CapturedResult},
+    {"CCapturedResultArray", Live::CapturedResultArray},
+    {"COrvellaRouter", Live::OrvellaRouter},
 };
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == kClasses, "a name for every counter");
 

@@ -31,6 +31,15 @@ enum class Live {
   DataMatrixDetails,
   AztecDetails,
   ECISegment,
+  // Results and items (core, router and barcode libraries).
+  CapturedResultItem,  // every result item, whatever its class
+  OriginalImageResultItem,
+  BarcodeResultItem,
+  DecodedBarcodesResult,
+  CapturedResult,
+  CapturedResultArray,
+  // Router library.
+  OrvellaRouter,
   kCount
 };
 

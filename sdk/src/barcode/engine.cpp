@@ -1,0 +1,1011 @@
+// The decoding engine: zxing-cpp reads the symbols, the engine chooses what
+// it reads and how, and keeps one record per symbol.
+//
+// How the reads are made. The zxing-cpp build on these systems aborts the
+// process (a failed assertion in its own merging of results) when it
+// compares two results of one linear format with the same content, which
+// happens when one image holds two identical 1D symbols or when a 1D
+// symbol is found again in a downscaled layer of zxing's image pyramid. So:
+//  - matrix formats (QR, Data Matrix, Aztec, PDF417, MaxiCode, Micro QR)
+//    are read in one call per layer, many symbols at a time; zxing's
+//    merging of matrix results is safe. zxing's Data Matrix and Aztec
+//    detectors look near the middle of what they are given, so each
+//    cluster of dark pixels that holds no symbol yet is read on its own
+//    too;
+//  - linear formats are read one symbol per call (at most one result), with
+//    zxing's downscaling off: a call never holds two linear results, so
+//    zxing never compares them. After each symbol its bars are painted
+//    white in a working copy and the next call looks for the next symbol.
+//    zxing joins identical symbols stacked close above one another into
+//    one result; such a result is split into its bands of bars, and each
+//    band is read again on its own before it counts;
+//  - the engine makes its own downscaled and inverted layers where the
+//    effort asks for them, and drops what a layer finds where a symbol is
+//    known already (two symbols never overlap).
+#define ZX_USE_UTF8 1
+
+#include <ZXing/BarcodeFormat.h>
+#include <ZXing/DecodeHints.h>
+#include <ZXing/ImageView.h>
+#include <ZXing/ReadBarcode.h>
+#include <ZXing/Result.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <exception>
+
+#include "engine.h"
+
+namespace veltrane {
+namespace vtsl {
+namespace engine {
+
+namespace {
+
+using basic_structures::CImageData;
+using ZX = ZXing::BarcodeFormat;
+
+struct FormatRow {
+  BarcodeFormat format;
+  ZX reader;
+  const char* name;
+  int confidence;  // what a clean read of the format is worth
+};
+
+// The formats with a reader. BF_CODE_39_EXTENDED and
+// BF_GS1_DATABAR_TRUNCATED share the readers of BF_CODE_39 and
+// BF_GS1_DATABAR_OMNIDIRECTIONAL.
+constexpr FormatRow kFormats[] = {
+    {BF_CODE_39, ZX::Code39, "CODE_39", 80},
+    {BF_CODE_128, ZX::Code128, "CODE_128", 95},
+    {BF_CODE_93, ZX::Code93, "CODE_93", 90},
+    {BF_CODABAR, ZX::Codabar, "CODABAR", 75},
+    {BF_ITF, ZX::ITF, "ITF", 75},
+    {BF_EAN_13, ZX::EAN13, "EAN_13", 95},
+    {BF_EAN_8, ZX::EAN8, "EAN_8", 95},
+    {BF_UPC_A, ZX::UPCA, "UPC_A", 95},
+    {BF_UPC_E, ZX::UPCE, "UPC_E", 90},
+    {BF_CODE_39_EXTENDED, ZX::Code39, "CODE_39_EXTENDED", 80},
+    {BF_GS1_DATABAR_OMNIDIRECTIONAL, ZX::DataBar, "GS1_DATABAR_OMNIDIRECTIONAL", 90},
+    {BF_GS1_DATABAR_TRUNCATED, ZX::DataBar, "GS1_DATABAR_TRUNCATED", 90},
+    {BF_GS1_DATABAR_EXPANDED, ZX::DataBarExpanded, "GS1_DATABAR_EXPANDED", 90},
+    {BF_PDF417, ZX::PDF417, "PDF417", 100},
+    {BF_QR_CODE, ZX::QRCode, "QR_CODE", 100},
+    {BF_DATAMATRIX, ZX::DataMatrix, "DATAMATRIX", 100},
+    {BF_AZTEC, ZX::Aztec, "AZTEC", 100},
+    {BF_MAXICODE, ZX::MaxiCode, "MAXICODE", 100},
+    {BF_MICRO_QR, ZX::MicroQRCode, "MICRO_QR", 100},
+};
+
+const FormatRow* RowOf(BarcodeFormat format) {
+  for (const FormatRow& row : kFormats)
+    if (row.format == format) return &row;
+  return nullptr;
+}
+
+bool IsLinear(ZX format) {
+  return ZXing::BarcodeFormats(ZX::LinearCodes).testFlag(format);
+}
+
+// What to ask the readers for, and how to name what they report.
+struct Plan {
+  ZXing::BarcodeFormats linear;
+  ZXing::BarcodeFormats matrix;
+  bool code39Extended = false;  // only the extended form was asked for
+  BarcodeFormat dataBar = BF_GS1_DATABAR_OMNIDIRECTIONAL;
+};
+
+Plan MakePlan(BarcodeFormat mask) {
+  Plan plan;
+  for (const FormatRow& row : kFormats) {
+    if ((mask & row.format) == 0) continue;
+    if (IsLinear(row.reader))
+      plan.linear |= row.reader;
+    else
+      plan.matrix |= row.reader;
+  }
+  plan.code39Extended = (mask & BF_CODE_39) == 0 && (mask & BF_CODE_39_EXTENDED) != 0;
+  if ((mask & BF_GS1_DATABAR_OMNIDIRECTIONAL) == 0 && (mask & BF_GS1_DATABAR_TRUNCATED) != 0)
+    plan.dataBar = BF_GS1_DATABAR_TRUNCATED;
+  return plan;
+}
+
+BarcodeFormat FormatOf(ZX reader, const Plan& plan) {
+  if (reader == ZX::Code39) return plan.code39Extended ? BF_CODE_39_EXTENDED : BF_CODE_39;
+  if (reader == ZX::DataBar) return plan.dataBar;
+  for (const FormatRow& row : kFormats)
+    if (row.reader == reader) return row.format;
+  return BF_NULL;
+}
+
+// --- geometry -------------------------------------------------------------
+
+struct Vec {
+  double x = 0;
+  double y = 0;
+};
+
+Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
+Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
+Vec operator*(Vec a, double k) { return {a.x * k, a.y * k}; }
+double Length(Vec a) { return std::hypot(a.x, a.y); }
+double Cross(Vec a, Vec b) { return a.x * b.y - a.y * b.x; }
+Vec ToVec(Point p) { return {double(p.x), double(p.y)}; }
+
+struct Quad {
+  Vec p[4];  // top-left, top-right, bottom-right, bottom-left
+
+  Vec Centre() const { return (p[0] + p[1] + p[2] + p[3]) * 0.25; }
+
+  // Inside or on the outline, for a convex outline of either winding.
+  bool Contains(Vec q) const {
+    int positive = 0;
+    int negative = 0;
+    for (int i = 0; i < 4; ++i) {
+      const double c = Cross(p[(i + 1) % 4] - p[i], q - p[i]);
+      if (c > 1e-9) ++positive;
+      if (c < -1e-9) ++negative;
+    }
+    return positive == 0 || negative == 0;
+  }
+
+  // Grown by margin pixels away from its centre.
+  Quad Inflated(double margin) const {
+    Quad q = *this;
+    const Vec c = Centre();
+    for (Vec& v : q.p) {
+      const Vec d = v - c;
+      const double len = Length(d);
+      if (len > 1e-9) v = v + d * (margin / len);
+    }
+    return q;
+  }
+};
+
+// --- layers ---------------------------------------------------------------
+
+// An image the readers look at: the original, or a downscaled or inverted
+// copy. A pixel (x, y) of the layer covers the original pixels from
+// (x * scale, y * scale) to ((x + 1) * scale - 1, (y + 1) * scale - 1).
+struct Layer {
+  Grayscale image;
+  int scale = 1;
+};
+
+Grayscale Downscaled(const Grayscale& g, int factor) {
+  Grayscale out;
+  out.width = g.width / factor;
+  out.height = g.height / factor;
+  out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
+  const int area = factor * factor;
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) {
+      int sum = 0;
+      for (int dy = 0; dy < factor; ++dy) {
+        const unsigned char* row = &g.pixels[static_cast<std::size_t>(y * factor + dy) * g.width];
+        for (int dx = 0; dx < factor; ++dx) sum += row[x * factor + dx];
+      }
+      out.pixels[static_cast<std::size_t>(y) * out.width + x] =
+          static_cast<unsigned char>((sum + area / 2) / area);
+    }
+  return out;
+}
+
+Grayscale Inverted(const Grayscale& g) {
+  Grayscale out = g;
+  for (unsigned char& v : out.pixels) v = static_cast<unsigned char>(255 - v);
+  return out;
+}
+
+// Nearest pixel, clamped to the image.
+inline int At(const Grayscale& g, double x, double y) {
+  const int ix = std::clamp(static_cast<int>(std::lround(x)), 0, g.width - 1);
+  const int iy = std::clamp(static_cast<int>(std::lround(y)), 0, g.height - 1);
+  return g.pixels[static_cast<std::size_t>(iy) * g.width + ix];
+}
+
+inline bool Inside(const Grayscale& g, Vec v) {
+  return v.x >= 0 && v.y >= 0 && v.x <= g.width - 1 && v.y <= g.height - 1;
+}
+
+// --- linear symbols: their bars ---------------------------------------------
+
+// The bars of a linear symbol: a rectangle along its axis, from
+// along0 to along1 in the reading direction and from across0 to across1
+// across it (pixels of the layer it was read in).
+struct Bars {
+  Vec origin;  // start of the line through the middle of the bars
+  Vec along;   // unit vector in the reading direction
+  Vec across;  // unit vector along the bars
+  double along0 = 0, along1 = 0, across0 = 0, across1 = 0;
+
+  Vec At(double s, double t) const { return origin + along * s + across * t; }
+
+  Quad Outline() const {
+    Quad q;
+    q.p[0] = At(along0, across0);
+    q.p[1] = At(along1, across0);
+    q.p[2] = At(along1, across1);
+    q.p[3] = At(along0, across1);
+    return q;
+  }
+};
+
+// Samples the line at t across the bars' line, one sample per pixel from
+// s = 0 to length, as dark (true) or light against threshold. inside:
+// whether every sample lay in the image.
+std::vector<bool> SampleLine(const Grayscale& g, const Bars& b, double length, double t,
+                             int threshold, bool* inside) {
+  const int n = std::max(2, static_cast<int>(std::ceil(length)) + 1);
+  std::vector<bool> dark(static_cast<std::size_t>(n));
+  *inside = true;
+  for (int i = 0; i < n; ++i) {
+    const Vec v = b.At(length * i / (n - 1), t);
+    if (!Inside(g, v)) *inside = false;
+    dark[static_cast<std::size_t>(i)] = At(g, v.x, v.y) < threshold;
+  }
+  return dark;
+}
+
+int Transitions(const std::vector<bool>& line) {
+  int n = 0;
+  for (std::size_t i = 1; i < line.size(); ++i) n += line[i] != line[i - 1];
+  return n;
+}
+
+// Share of samples that agree when line b is moved `shift` samples along.
+double Agreement(const std::vector<bool>& a, const std::vector<bool>& b, int shift) {
+  std::size_t same = 0, compared = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const long j = static_cast<long>(i) + shift;
+    if (j < 0 || j >= static_cast<long>(b.size())) continue;
+    ++compared;
+    same += a[i] == b[static_cast<std::size_t>(j)];
+  }
+  return compared == 0 ? 0 : static_cast<double>(same) / compared;
+}
+
+// The line through the middle of the rows on which a linear symbol was
+// read, and half the distance between the first and the last of them.
+struct ScanLine {
+  Vec start;
+  Vec end;
+  double halfSpan = 0;
+};
+
+// zxing merges the rows that read the same content at the same place along
+// them, also across a gap: identical symbols stacked one above the other
+// come back as one result whose rows span them all. Splits such a span into
+// its bands of rows that cross bars; one scan line for each band.
+std::vector<ScanLine> ScanLines(const Grayscale& g, const ZXing::Position& pos) {
+  const Vec tl{double(pos.topLeft().x), double(pos.topLeft().y)};
+  const Vec tr{double(pos.topRight().x), double(pos.topRight().y)};
+  const Vec bl{double(pos.bottomLeft().x), double(pos.bottomLeft().y)};
+  const Vec br{double(pos.bottomRight().x), double(pos.bottomRight().y)};
+  ScanLine whole;
+  whole.start = (tl + bl) * 0.5;
+  whole.end = (tr + br) * 0.5;
+  whole.halfSpan = 0.5 * Length(bl - tl);
+  const int span = static_cast<int>(std::ceil(whole.halfSpan));
+  if (span < 4) return {whole};
+
+  Bars b;
+  double length = Length(whole.end - whole.start);
+  if (length < 1) return {whole};
+  b.origin = whole.start;
+  b.along = (whole.end - whole.start) * (1.0 / length);
+  b.across = {-b.along.y, b.along.x};
+  // The first and the last row were read: both cross bars.
+  int lo = 255, hi = 0;
+  for (double t : {-whole.halfSpan, whole.halfSpan})
+    for (int i = 0; i <= static_cast<int>(length); ++i) {
+      const Vec v = b.At(i, t);
+      lo = std::min(lo, At(g, v.x, v.y));
+      hi = std::max(hi, At(g, v.x, v.y));
+    }
+  const int threshold = (lo + hi + 1) / 2;
+  std::vector<int> crossings;
+  bool inside = true;
+  for (int t = -span; t <= span; ++t)
+    crossings.push_back(Transitions(SampleLine(g, b, length, t, threshold, &inside)));
+  const int most = *std::max_element(crossings.begin(), crossings.end());
+  std::vector<std::pair<int, int>> runs;  // bands of rows crossing bars, as t ranges
+  for (int i = 0; i < static_cast<int>(crossings.size()); ++i) {
+    if (crossings[static_cast<std::size_t>(i)] * 10 < most * 6) continue;
+    const int t = i - span;
+    if (!runs.empty() && t - runs.back().second <= 3)
+      runs.back().second = t;  // a gap of a row or two is no gap
+    else
+      runs.emplace_back(t, t);
+  }
+  if (runs.size() <= 1) return {whole};
+  std::vector<ScanLine> lines;
+  for (const auto& run : runs) {
+    const double middle = 0.5 * (run.first + run.second);
+    ScanLine line;
+    line.start = whole.start + b.across * middle;
+    line.end = whole.end + b.across * middle;
+    line.halfSpan = 0.5 * (run.second - run.first);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Finds the bars around the scan line zxing reported: their slant, from
+// lines a few pixels to either side (zxing scans rows and columns, so a
+// symbol at a slight angle is read along a slanted line), then how far
+// lines parallel to the symbol's axis still cross about as many bars as
+// the axis does.
+Bars MeasureBars(const Grayscale& g, const ScanLine& scan) {
+  Bars b;
+  const Vec start = scan.start;
+  const Vec end = scan.end;
+  double length = Length(end - start);
+  b.origin = start;
+  b.along = length > 1e-9 ? (end - start) * (1.0 / length) : Vec{1, 0};
+  b.across = {-b.along.y, b.along.x};
+  if (length < 1) length = 1;
+  const double halfSpan = scan.halfSpan;
+
+  // Threshold halfway between the darkest and lightest samples of the line.
+  int lo = 255, hi = 0;
+  const int n = static_cast<int>(std::ceil(length)) + 1;
+  for (int i = 0; i < n; ++i) {
+    const Vec v = b.At(length * i / std::max(1, n - 1), 0);
+    const int value = At(g, v.x, v.y);
+    lo = std::min(lo, value);
+    hi = std::max(hi, value);
+  }
+  const int threshold = (lo + hi + 1) / 2;
+  bool inside = true;
+  const std::vector<bool> middle = SampleLine(g, b, length, 0, threshold, &inside);
+
+  // The slant: the shift that best lines up lines `probe` pixels away with
+  // the scan line, up to one pixel along for every pixel across.
+  const int probe = 6;
+  double slopeSum = 0;
+  int slopes = 0;
+  for (int sign : {-1, 1}) {
+    const double t = sign * (std::ceil(halfSpan) + probe);
+    const std::vector<bool> line = SampleLine(g, b, length, t, threshold, &inside);
+    if (!inside) continue;
+    int best = 0;
+    double bestAgreement = 0;
+    for (int shift : {0, -1, 1, -2, 2, -3, 3, -4, 4, -5, 5, -6, 6}) {
+      const double a = Agreement(middle, line, shift);
+      if (a > bestAgreement + 1e-9) {
+        bestAgreement = a;
+        best = shift;
+      }
+    }
+    if (bestAgreement >= 0.75) {
+      // line[i] matches middle[i + best]: the bars sit `best` samples
+      // further back along the line at t.
+      slopeSum += -static_cast<double>(best) / t;
+      ++slopes;
+    }
+  }
+  const double slope = slopes > 0 ? slopeSum / slopes : 0;
+  if (std::fabs(slope) > 0.02) {
+    // Slanted bars: the symbol lies at an angle to the scan line. Turn the
+    // frame so that `across` runs along the bars and `along` at right
+    // angles to them, through the middle of the scan line; the scan line
+    // crossed the symbol at a slant, so the symbol is shorter than it.
+    Vec barDir = b.across + b.along * slope;
+    barDir = barDir * (1.0 / Length(barDir));
+    Vec newAlong{barDir.y, -barDir.x};
+    if (newAlong.x * b.along.x + newAlong.y * b.along.y < 0) newAlong = newAlong * -1.0;
+    const Vec centre = b.origin + b.along * (0.5 * length);
+    length *= std::fabs(newAlong.x * b.along.x + newAlong.y * b.along.y);
+    b.along = newAlong;
+    b.across = {-newAlong.y, newAlong.x};
+    b.origin = centre - b.along * (0.5 * length);
+  }
+  const std::vector<bool> axis = SampleLine(g, b, length, 0, threshold, &inside);
+  const int crossings = std::max(Transitions(axis), 1);
+
+  // Far enough for any bar height; a line that leaves the image ends it,
+  // and so do two lines in a row that cross too few bars.
+  const int limit = static_cast<int>(std::max<double>(g.width, g.height));
+  double reach[2] = {halfSpan, halfSpan};
+  for (int side = 0; side < 2; ++side) {
+    const double sign = side == 0 ? -1.0 : 1.0;
+    int misses = 0;
+    for (int t = static_cast<int>(std::ceil(halfSpan)) + 1; t < limit && misses < 2; ++t) {
+      const std::vector<bool> line = SampleLine(g, b, length, sign * t, threshold, &inside);
+      if (!inside) break;
+      if (Transitions(line) * 10 >= crossings * 6) {
+        reach[side] = t;
+        misses = 0;
+      } else {
+        ++misses;
+      }
+    }
+  }
+  // A little beyond the ends, for bars the scan line cut short.
+  const double margin = std::max(3.0, length / 30);
+  b.along0 = -margin;
+  b.along1 = length + margin;
+  b.across0 = -reach[0] - 2;
+  b.across1 = reach[1] + 2;
+  return b;
+}
+
+// Paints the bars white so that the next read finds the next symbol.
+// Returns the number of pixels painted.
+long PaintOver(Grayscale& g, const Bars& b) {
+  const Quad q = b.Outline();
+  double x0 = q.p[0].x, x1 = x0, y0 = q.p[0].y, y1 = y0;
+  for (const Vec& v : q.p) {
+    x0 = std::min(x0, v.x);
+    x1 = std::max(x1, v.x);
+    y0 = std::min(y0, v.y);
+    y1 = std::max(y1, v.y);
+  }
+  const int left = std::max(0, static_cast<int>(std::floor(x0)));
+  const int right = std::min(g.width - 1, static_cast<int>(std::ceil(x1)));
+  const int top = std::max(0, static_cast<int>(std::floor(y0)));
+  const int bottom = std::min(g.height - 1, static_cast<int>(std::ceil(y1)));
+  long painted = 0;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x)
+      if (q.Contains({double(x), double(y)})) {
+        unsigned char& p = g.pixels[static_cast<std::size_t>(y) * g.width + x];
+        if (p != 255) ++painted;
+        p = 255;
+      }
+  return painted;
+}
+
+// --- measuring a symbol -------------------------------------------------------
+
+// Lengths in pixels of the dark and light runs along a line from a to b,
+// without the first and the last run (they may be cut by the ends).
+void CollectRuns(const Grayscale& g, Vec a, Vec b, std::vector<double>* runs) {
+  const double length = Length(b - a);
+  if (length < 4) return;
+  const int n = static_cast<int>(std::ceil(length * 2)) + 1;  // half-pixel steps
+  const double step = length / (n - 1);
+  std::vector<int> values(static_cast<std::size_t>(n));
+  int lo = 255, hi = 0;
+  for (int i = 0; i < n; ++i) {
+    const Vec v = a + (b - a) * (double(i) / (n - 1));
+    values[static_cast<std::size_t>(i)] = At(g, v.x, v.y);
+    lo = std::min(lo, values[static_cast<std::size_t>(i)]);
+    hi = std::max(hi, values[static_cast<std::size_t>(i)]);
+  }
+  if (hi - lo < 32) return;  // no contrast along this line
+  const int threshold = (lo + hi + 1) / 2;
+  std::vector<double> found;
+  bool dark = values[0] < threshold;
+  int count = 1;
+  for (int i = 1; i < n; ++i) {
+    const bool d = values[static_cast<std::size_t>(i)] < threshold;
+    if (d == dark) {
+      ++count;
+    } else {
+      found.push_back(count * step);
+      dark = d;
+      count = 1;
+    }
+  }
+  if (found.size() < 2) return;
+  runs->insert(runs->end(), found.begin() + 1, found.end());
+}
+
+// The nearest value of the form first + k * step (first <= value <= last).
+int Nearest(double value, int first, int step, int last) {
+  const double k = std::round((value - first) / step);
+  return std::clamp(first + static_cast<int>(k) * step, first, last);
+}
+
+// Module size, and module counts where the format fixes them, measured in
+// the full-size image.
+void MeasureModules(const Grayscale& g, bool linear, Symbol* s) {
+  const Vec tl = ToVec(s->corners[0]), tr = ToVec(s->corners[1]);
+  const Vec br = ToVec(s->corners[2]), bl = ToVec(s->corners[3]);
+  const double across = 0.5 * (Length(tr - tl) + Length(br - bl));
+  const double down = 0.5 * (Length(bl - tl) + Length(br - tr));
+
+  std::vector<double> runs;
+  CollectRuns(g, (tl + bl) * 0.5, (tr + br) * 0.5, &runs);
+  if (!linear) {
+    CollectRuns(g, (tl + tr) * 0.5, (bl + br) * 0.5, &runs);
+    // Two more lines through the upper and lower thirds.
+    CollectRuns(g, tl + (bl - tl) * (1.0 / 3), tr + (br - tr) * (1.0 / 3), &runs);
+    CollectRuns(g, tl + (bl - tl) * (2.0 / 3), tr + (br - tr) * (2.0 / 3), &runs);
+  }
+  double module = 0;
+  if (!runs.empty()) {
+    std::sort(runs.begin(), runs.end());
+    module = runs[runs.size() / 5];  // the narrowest bars and spaces are one module
+  }
+
+  // Formats whose module counts are known or follow a rule.
+  auto snap = [&](int modules) {
+    if (modules <= 0) return;
+    const double fixed = (linear ? across + 1 : across) / modules;
+    if (module <= 0 || std::fabs(fixed - module) <= 0.4 * module) module = fixed;
+  };
+  switch (s->format) {
+    case BF_EAN_13:
+    case BF_UPC_A:
+      snap(95);
+      break;
+    case BF_EAN_8:
+      snap(67);
+      break;
+    case BF_UPC_E:
+      snap(51);
+      break;
+    case BF_QR_CODE:
+      if (module > 0) {
+        const int n = Nearest(across / module, 21, 4, 177);
+        s->moduleCountX = s->moduleCountY = n;
+        module = across / n;
+      }
+      break;
+    case BF_MICRO_QR:
+      if (module > 0) {
+        const int n = Nearest(across / module, 11, 2, 17);
+        s->moduleCountX = s->moduleCountY = n;
+        module = across / n;
+      }
+      break;
+    case BF_DATAMATRIX:
+      if (module > 0) {
+        s->moduleCountX = Nearest(across / module, 8, 2, 144);
+        s->moduleCountY = Nearest(down / module, 8, 2, 144);
+        module = 0.5 * (across / s->moduleCountX + down / s->moduleCountY);
+      }
+      break;
+    default:
+      break;
+  }
+  if (module <= 0) {
+    // No usable runs (a symbol too small to measure): a plausible share of
+    // its size.
+    module = linear ? across / 60 : std::min(across, down) / 21;
+  }
+  s->moduleSize = std::max(1, static_cast<int>(std::lround(module)));
+}
+
+int AngleOf(const Symbol& s) {
+  Vec edge = ToVec(s.corners[1]) - ToVec(s.corners[0]);
+  if (Length(edge) < 1e-9) edge = ToVec(s.corners[2]) - ToVec(s.corners[3]);
+  if (Length(edge) < 1e-9) return 0;
+  const double degrees = std::atan2(edge.y, edge.x) * 180.0 / M_PI;
+  int a = static_cast<int>(std::lround(degrees)) % 360;
+  if (a < 0) a += 360;
+  return a;
+}
+
+// --- candidate regions ------------------------------------------------------
+
+// A rectangle of the image: left, top, width, height.
+struct Box {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool Contains(Vec v) const { return v.x >= x && v.y >= y && v.x < x + w && v.y < y + h; }
+};
+
+// Otsu's threshold of the image's histogram; -1 when the image has too
+// little contrast to hold a symbol.
+int OtsuThreshold(const Grayscale& g) {
+  long histogram[256] = {0};
+  for (unsigned char v : g.pixels) ++histogram[v];
+  int lo = 0, hi = 255;
+  while (lo < 255 && histogram[lo] == 0) ++lo;
+  while (hi > 0 && histogram[hi] == 0) --hi;
+  if (hi - lo < 48) return -1;
+  const double total = static_cast<double>(g.pixels.size());
+  double sumAll = 0;
+  for (int i = 0; i < 256; ++i) sumAll += i * static_cast<double>(histogram[i]);
+  double sumBelow = 0, weightBelow = 0, best = -1;
+  int threshold = (lo + hi) / 2;
+  for (int t = 0; t < 256; ++t) {
+    weightBelow += histogram[t];
+    if (weightBelow == 0) continue;
+    const double weightAbove = total - weightBelow;
+    if (weightAbove == 0) break;
+    sumBelow += t * static_cast<double>(histogram[t]);
+    const double meanBelow = sumBelow / weightBelow;
+    const double meanAbove = (sumAll - sumBelow) / weightAbove;
+    const double between = weightBelow * weightAbove * (meanBelow - meanAbove) * (meanBelow - meanAbove);
+    if (between > best) {
+      best = between;
+      threshold = t + 1;  // dark: value < threshold
+    }
+  }
+  return threshold;
+}
+
+// Places that may hold a symbol: clusters of dark pixels, found on a coarse
+// grid of cells and merged across gaps of a few cells. Largest first, at
+// most `limit` of them.
+std::vector<Box> CandidateRegions(const Grayscale& g, std::size_t limit) {
+  std::vector<Box> boxes;
+  const int threshold = OtsuThreshold(g);
+  if (threshold < 0) return boxes;
+  const int cell = std::max(2, (std::max(g.width, g.height) + 511) / 512);
+  const int cols = (g.width + cell - 1) / cell;
+  const int rows = (g.height + cell - 1) / cell;
+  std::vector<unsigned char> dark(static_cast<std::size_t>(cols) * rows, 0);
+  for (int y = 0; y < g.height; ++y) {
+    const unsigned char* row = &g.pixels[static_cast<std::size_t>(y) * g.width];
+    for (int x = 0; x < g.width; ++x)
+      if (row[x] < threshold) dark[static_cast<std::size_t>(y / cell) * cols + x / cell] = 1;
+  }
+  // Close gaps between the modules of one symbol (up to `reach` cells),
+  // not the quiet zones between symbols.
+  const int reach = 2;
+  std::vector<unsigned char> grown(dark.size(), 0);
+  for (int cy = 0; cy < rows; ++cy)
+    for (int cx = 0; cx < cols; ++cx) {
+      if (!dark[static_cast<std::size_t>(cy) * cols + cx]) continue;
+      for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx) {
+          const int nx = cx + dx, ny = cy + dy;
+          if (nx >= 0 && ny >= 0 && nx < cols && ny < rows)
+            grown[static_cast<std::size_t>(ny) * cols + nx] = 1;
+        }
+    }
+  std::vector<int> stack;
+  for (int start = 0; start < cols * rows; ++start) {
+    if (grown[static_cast<std::size_t>(start)] != 1) continue;
+    int x0 = cols, y0 = rows, x1 = -1, y1 = -1;
+    stack.push_back(start);
+    grown[static_cast<std::size_t>(start)] = 2;
+    while (!stack.empty()) {
+      const int i = stack.back();
+      stack.pop_back();
+      const int cx = i % cols, cy = i / cols;
+      x0 = std::min(x0, cx);
+      x1 = std::max(x1, cx);
+      y0 = std::min(y0, cy);
+      y1 = std::max(y1, cy);
+      const int next[4][2] = {{cx - 1, cy}, {cx + 1, cy}, {cx, cy - 1}, {cx, cy + 1}};
+      for (const auto& n : next) {
+        if (n[0] < 0 || n[1] < 0 || n[0] >= cols || n[1] >= rows) continue;
+        const int j = n[1] * cols + n[0];
+        if (grown[static_cast<std::size_t>(j)] == 1) {
+          grown[static_cast<std::size_t>(j)] = 2;
+          stack.push_back(j);
+        }
+      }
+    }
+    // Undo the growth, then back to pixels.
+    Box b;
+    b.x = std::min(x0 + reach, x1) * cell;
+    b.y = std::min(y0 + reach, y1) * cell;
+    b.w = std::max(1, x1 - x0 + 1 - 2 * reach) * cell;
+    b.h = std::max(1, y1 - y0 + 1 - 2 * reach) * cell;
+    if (b.w < 12 || b.h < 12) continue;  // too small for a symbol
+    if (static_cast<double>(b.w) * b.h > 0.8 * g.width * g.height) continue;  // the whole image
+    boxes.push_back(b);
+  }
+  std::stable_sort(boxes.begin(), boxes.end(),
+                   [](const Box& a, const Box& b) { return a.w * a.h > b.w * b.h; });
+  if (boxes.size() > limit) boxes.resize(limit);
+  return boxes;
+}
+
+// --- the reader ---------------------------------------------------------------
+
+// One symbol found, with its outline in full-size pixels: the four corners
+// of a matrix symbol, the bars of a linear one.
+struct Found {
+  Symbol symbol;
+  Quad outline;
+};
+
+class Reader {
+ public:
+  Reader(const Grayscale& image, const ReadSettings& settings)
+      : image_(image), settings_(settings), plan_(MakePlan(settings.formats)) {
+    wanted_ = settings.expectedCount > 0 ? settings.expectedCount : INT_MAX;
+  }
+
+  std::vector<Symbol> Run() {
+    if (plan_.linear.empty() && plan_.matrix.empty()) return {};
+    Layer full;
+    full.image = image_;
+    ReadLayer(full);
+    if (!plan_.matrix.empty() && settings_.effort != Effort::kSpeed && !Done())
+      ReadRegions(full);
+    if (settings_.effort == Effort::kReadRate) {
+      if (!Done()) {
+        Layer inverted;
+        inverted.image = Inverted(image_);
+        ReadLayer(inverted);
+      }
+      for (int factor : {2, 3}) {
+        if (Done()) break;
+        if (std::min(image_.width, image_.height) / factor < 48) break;
+        Layer small;
+        small.image = Downscaled(image_, factor);
+        small.scale = factor;
+        ReadLayer(small);
+      }
+    }
+    std::vector<Symbol> symbols;
+    symbols.reserve(found_.size());
+    for (Found& f : found_) symbols.push_back(std::move(f.symbol));
+    std::stable_sort(symbols.begin(), symbols.end(), [](const Symbol& a, const Symbol& b) {
+      auto top = [](const Symbol& s) {
+        return std::min({s.corners[0].y, s.corners[1].y, s.corners[2].y, s.corners[3].y});
+      };
+      auto left = [](const Symbol& s) {
+        return std::min({s.corners[0].x, s.corners[1].x, s.corners[2].x, s.corners[3].x});
+      };
+      if (top(a) != top(b)) return top(a) < top(b);
+      return left(a) < left(b);
+    });
+    return symbols;
+  }
+
+ private:
+  bool Done() const { return static_cast<int>(found_.size()) >= wanted_; }
+  int Remaining() const { return wanted_ - static_cast<int>(found_.size()); }
+
+  ZXing::DecodeHints Hints(ZXing::BarcodeFormats formats) const {
+    const bool harder = settings_.effort != Effort::kSpeed;
+    ZXing::DecodeHints hints;
+    hints.setFormats(formats)
+        .setTryHarder(harder)
+        .setTryRotate(harder)
+        .setTryDownscale(false)
+        .setReturnErrors(false)
+        .setTryCode39ExtendedMode(plan_.code39Extended);
+    return hints;
+  }
+
+  void ReadLayer(const Layer& layer) {
+    if (!plan_.matrix.empty() && !Done()) ReadMatrix(layer);
+    if (!plan_.linear.empty() && !Done()) ReadLinear(layer);
+  }
+
+  static ZXing::ImageView View(const Grayscale& g) {
+    return ZXing::ImageView(g.pixels.data(), g.width, g.height, ZXing::ImageFormat::Lum);
+  }
+
+  static ZXing::Results Read(const Grayscale& g, const ZXing::DecodeHints& hints) {
+    Box all;
+    all.w = g.width;
+    all.h = g.height;
+    return Read(g, hints, all);
+  }
+
+  static ZXing::Results Read(const Grayscale& g, const ZXing::DecodeHints& hints, const Box& crop) {
+    if (crop.w <= 0 || crop.h <= 0) return {};
+    try {
+      return ZXing::ReadBarcodes(View(g).cropped(crop.x, crop.y, crop.w, crop.h), hints);
+    } catch (const std::exception&) {
+      return {};  // an image the readers cannot handle holds no symbols
+    }
+  }
+
+  void ReadMatrix(const Layer& layer, const Box* crop = nullptr) {
+    ZXing::DecodeHints hints = Hints(plan_.matrix);
+    // Matrix results are merged safely by zxing, so its own pyramid may
+    // help with large symbols in the full-size layer.
+    hints.setTryDownscale(layer.scale == 1 && settings_.effort != Effort::kSpeed);
+    hints.setMaxNumberOfSymbols(static_cast<uint8_t>(std::min(255, Remaining())));
+    const ZXing::Results results = crop == nullptr ? Read(layer.image, hints)
+                                                   : Read(layer.image, hints, *crop);
+    for (const ZXing::Result& r : results) {
+      if (Done()) break;
+      if (!r.isValid() || IsLinear(r.format())) continue;
+      Found f;
+      if (!Fill(r, layer, &f.symbol, crop)) continue;
+      for (int i = 0; i < 4; ++i) f.outline.p[i] = ToVec(f.symbol.corners[i]);
+      Add(std::move(f));
+    }
+  }
+
+  // Reads each candidate region that holds no symbol found so far.
+  void ReadRegions(const Layer& layer) {
+    for (const Box& region : CandidateRegions(layer.image, 24)) {
+      if (Done()) break;
+      bool known = false;
+      for (const Found& f : found_) {
+        Quad q;
+        for (int i = 0; i < 4; ++i) q.p[i] = ToVec(f.symbol.corners[i]);
+        if (region.Contains(q.Centre())) known = true;
+      }
+      if (known) continue;
+      // A margin of quiet zone around the cluster, with the cluster in the
+      // middle.
+      const int margin = std::max(16, std::max(region.w, region.h) * 3 / 10);
+      Box crop;
+      crop.x = std::max(0, region.x - margin);
+      crop.y = std::max(0, region.y - margin);
+      crop.w = std::min(layer.image.width, region.x + region.w + margin) - crop.x;
+      crop.h = std::min(layer.image.height, region.y + region.h + margin) - crop.y;
+      ReadMatrix(layer, &crop);
+    }
+  }
+
+  void ReadLinear(const Layer& layer) {
+    Grayscale work = layer.image;
+    ZXing::DecodeHints hints = Hints(plan_.linear);
+    hints.setMaxNumberOfSymbols(1);  // never two linear results in one call
+    // Each round paints one symbol over, so the rounds are bounded by the
+    // symbols in the image; the cap guards against a reader that keeps
+    // finding something in what is left.
+    for (int round = 0; round < 64 && !Done(); ++round) {
+      const ZXing::Results results = Read(work, hints);
+      if (results.empty()) break;
+      const ZXing::Result& r = results.front();
+      const std::vector<ScanLine> lines = ScanLines(work, r.position());
+      long painted = 0;
+      if (lines.size() == 1) {
+        const Bars bars = MeasureBars(work, lines.front());
+        painted = PaintOver(work, bars);
+        AddLinear(r, bars, layer, nullptr);
+      } else {
+        // Stacked bands: each is read again on its own, and is taken only
+        // when it holds the same symbol (a band between two identical
+        // symbols may hold another one, left for a later round).
+        std::vector<Bars> unread;
+        for (const ScanLine& line : lines) {
+          const Bars bars = MeasureBars(work, line);
+          const Box crop = AroundBars(bars, work);
+          const ZXing::Results again = Read(work, hints, crop);
+          if (again.empty() || again.front().format() != r.format() ||
+              again.front().bytes() != r.bytes()) {
+            unread.push_back(bars);
+            continue;
+          }
+          painted += PaintOver(work, bars);
+          AddLinear(again.front(), bars, layer, &crop);
+        }
+        if (painted == 0)  // none confirmed: give them up, so that the rounds move on
+          for (const Bars& bars : unread) painted += PaintOver(work, bars);
+      }
+      if (painted == 0) break;  // nothing changed: the next read would be the same
+    }
+  }
+
+  void AddLinear(const ZXing::Result& r, const Bars& bars, const Layer& layer, const Box* crop) {
+    if (!r.isValid() || !IsLinear(r.format())) return;
+    Found f;
+    if (!Fill(r, layer, &f.symbol, crop)) return;
+    f.outline = bars.Outline();
+    for (Vec& v : f.outline.p) v = ToFull(v, layer);
+    Add(std::move(f));  // a symbol found again is dropped
+  }
+
+  // The bars with room for their quiet zones along the symbol and two
+  // pixels above and below, within the image.
+  static Box AroundBars(const Bars& bars, const Grayscale& g) {
+    const Quad q = bars.Outline();
+    double x0 = q.p[0].x, x1 = x0, y0 = q.p[0].y, y1 = y0;
+    for (const Vec& v : q.p) {
+      x0 = std::min(x0, v.x);
+      x1 = std::max(x1, v.x);
+      y0 = std::min(y0, v.y);
+      y1 = std::max(y1, v.y);
+    }
+    const double length = bars.along1 - bars.along0;
+    const double side = std::max(8.0, length / 10);
+    const bool horizontal = std::fabs(bars.along.x) >= std::fabs(bars.along.y);
+    const double mx = horizontal ? side : 2, my = horizontal ? 2 : side;
+    Box b;
+    b.x = std::max(0, static_cast<int>(std::floor(x0 - mx)));
+    b.y = std::max(0, static_cast<int>(std::floor(y0 - my)));
+    b.w = std::min(g.width, static_cast<int>(std::ceil(x1 + mx)) + 1) - b.x;
+    b.h = std::min(g.height, static_cast<int>(std::ceil(y1 + my)) + 1) - b.y;
+    return b;
+  }
+
+  static Vec ToFull(Vec v, const Layer& layer) {
+    if (layer.scale == 1) return v;
+    return {v.x * layer.scale + 0.5 * (layer.scale - 1), v.y * layer.scale + 0.5 * (layer.scale - 1)};
+  }
+
+  Point ToFullPoint(ZXing::PointI p, const Layer& layer, const Box* crop) const {
+    const double dx = crop == nullptr ? 0 : crop->x;
+    const double dy = crop == nullptr ? 0 : crop->y;
+    const Vec v = ToFull({p.x + dx, p.y + dy}, layer);
+    Point out;
+    out.x = std::clamp(static_cast<int>(std::lround(v.x)), 0, image_.width);
+    out.y = std::clamp(static_cast<int>(std::lround(v.y)), 0, image_.height);
+    return out;
+  }
+
+  bool Fill(const ZXing::Result& r, const Layer& layer, Symbol* s,
+            const Box* crop = nullptr) const {
+    s->format = FormatOf(r.format(), plan_);
+    const FormatRow* row = RowOf(s->format);
+    if (row == nullptr) return false;
+    s->formatString = row->name;
+    s->confidence = row->confidence;
+    s->text = r.text();
+    const ZXing::ByteArray& bytes = r.bytes();
+    s->bytes.assign(bytes.begin(), bytes.end());
+    const ZXing::Position& pos = r.position();
+    s->corners[0] = ToFullPoint(pos.topLeft(), layer, crop);
+    s->corners[1] = ToFullPoint(pos.topRight(), layer, crop);
+    s->corners[2] = ToFullPoint(pos.bottomRight(), layer, crop);
+    s->corners[3] = ToFullPoint(pos.bottomLeft(), layer, crop);
+    s->mirrored = r.isMirrored();
+    s->ecLevel = r.ecLevel();
+    s->symbologyIdentifier = r.symbologyIdentifier();
+    s->angle = AngleOf(*s);
+    MeasureModules(image_, IsLinear(r.format()), s);
+    return true;
+  }
+
+  // One place: the centre of one lies in the outline of the other. Two
+  // symbols never overlap, so a second read there is the same symbol found
+  // again (in another layer, or further along its bars) or a misread of a
+  // part of it, and is dropped whatever its format and content.
+  static bool SamePlace(const Found& a, const Found& b) {
+    Quad qa, qb;
+    for (int i = 0; i < 4; ++i) {
+      qa.p[i] = ToVec(a.symbol.corners[i]);
+      qb.p[i] = ToVec(b.symbol.corners[i]);
+    }
+    const double margin = std::max(2.0, 0.5 * std::max(a.symbol.moduleSize, b.symbol.moduleSize));
+    return a.outline.Inflated(margin).Contains(qb.Centre()) ||
+           b.outline.Inflated(margin).Contains(qa.Centre());
+  }
+
+  // False when the symbol was known already.
+  bool Add(Found f) {
+    for (const Found& known : found_)
+      if (SamePlace(known, f)) return false;
+    found_.push_back(std::move(f));
+    return true;
+  }
+
+  const Grayscale& image_;
+  const ReadSettings settings_;
+  const Plan plan_;
+  int wanted_ = INT_MAX;
+  std::vector<Found> found_;
+};
+
+}  // namespace
+
+const char* FormatName(BarcodeFormat format) {
+  const FormatRow* row = RowOf(format);
+  return row == nullptr ? "" : row->name;
+}
+
+BarcodeFormat ReadableFormats() {
+  BarcodeFormat all = BF_NULL;
+  for (const FormatRow& row : kFormats) all |= row.format;
+  return all;
+}
+
+DecodeOutcome DecodeGrayscale(const Grayscale& image, const ReadSettings& settings) {
+  DecodeOutcome outcome;
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
+    outcome.errorCode = EC_IMAGE_DATA_INVALID;
+    outcome.errorText = "The grayscale image is empty or its size does not match its pixels.";
+    return outcome;
+  }
+  try {
+    outcome.symbols = Reader(image, settings).Run();
+  } catch (const std::bad_alloc&) {
+    outcome.errorCode = EC_NO_MEMORY;
+    outcome.errorText = "Not enough memory to read the image.";
+    outcome.symbols.clear();
+  }
+  return outcome;
+}
+
+DecodeOutcome Decode(const CImageData* image, const ReadSettings& settings) {
+  DecodeOutcome outcome;
+  Grayscale gray;
+  outcome.errorCode = ToGrayscale(image, &gray, &outcome.errorText);
+  if (outcome.errorCode != EC_OK) return outcome;
+  return DecodeGrayscale(gray, settings);
+}
+
+}  // namespace engine
+}  // namespace vtsl
+}  // namespace veltrane

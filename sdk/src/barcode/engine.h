@@ -1,0 +1,144 @@
+// The barcode reader's decoding engine and the makers of its results
+// (internal to the stand-in SDK; exported from libVeltraneTessilonx64 for
+// the router library and the C++ tests, not part of the SDK's headers).
+//
+// Pixel formats read by the engine. Rows are `stride` bytes apart; the
+// bytes of a pixel are named in memory order; 16-bit values are little
+// endian. Alpha is laid over a white background.
+//   IPF_BINARY            1 bit a pixel, most significant bit first; 1 white, 0 black
+//   IPF_BINARYINVERTED    as IPF_BINARY with 1 black, 0 white
+//   IPF_GRAYSCALED        1 byte a pixel, 0 black to 255 white
+//   IPF_BINARY_8          1 byte a pixel; 0 black, anything else white
+//   IPF_BINARY_8_INVERTED 1 byte a pixel; 0 white, anything else black
+//   IPF_NV21, IPF_NV12    the luma plane (height rows) followed by the
+//                         interleaved chroma rows ((height + 1) / 2 of them,
+//                         same stride); only the luma is read
+//   IPF_RGB_565           16-bit value: red bits 15-11, green 10-5, blue 4-0
+//   IPF_RGB_555           16-bit value: red bits 14-10, green 9-5, blue 4-0
+//   IPF_RGB_888           bytes R, G, B        IPF_BGR_888   bytes B, G, R
+//   IPF_ARGB_8888         bytes A, R, G, B     IPF_ABGR_8888 bytes A, B, G, R
+//   IPF_RGB_161616        16-bit R, G, B
+//   IPF_ARGB_16161616     16-bit A, R, G, B    IPF_ABGR_16161616 16-bit A, B, G, R
+// The image's orientation is not applied.
+#ifndef VELTRANE_SRC_BARCODE_ENGINE_H
+#define VELTRANE_SRC_BARCODE_ENGINE_H
+
+#include <string>
+#include <vector>
+
+#include "veltrane/api.h"
+#include "veltrane/barcode.h"
+#include "veltrane/barcode_records.h"  // the BF_ constants
+#include "veltrane/basic_structures.h"
+#include "veltrane/result.h"
+
+namespace veltrane {
+namespace vtsl {
+namespace engine {
+
+// How hard a read tries.
+enum class Effort {
+  kSpeed,     // upright symbols at full scale only
+  kBalanced,  // also rotated symbols and harder binarisation
+  kReadRate,  // also the inverted image and downscaled copies
+};
+
+struct ReadSettings {
+  BarcodeFormat formats = BF_DEFAULT;  // formats without a reader are ignored
+  int expectedCount = 0;               // stop after this many symbols; 0: read all
+  Effort effort = Effort::kBalanced;
+};
+
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+
+// One decoded symbol, as the engine found it.
+struct Symbol {
+  BarcodeFormat format = BF_NULL;  // one BF_ bit
+  std::string formatString;        // "QR_CODE", "CODE_128", ...
+  std::string text;                // UTF-8
+  std::vector<unsigned char> bytes;
+  // Top-left, top-right, bottom-right, bottom-left in image pixels, in the
+  // symbol's reading direction. A linear symbol's corners span the scan
+  // lines that read it, not the full height of its bars.
+  Point corners[4];
+  int angle = 0;       // of the top edge, 0 to 359, clockwise (image y points down)
+  int moduleSize = 0;  // pixels, at least 1
+  int confidence = 0;  // 0 to 100, by format
+  bool mirrored = false;
+  // Facts kept for the symbologies' details records.
+  std::string ecLevel;               // error-correction level as the reader reports it, or ""
+  std::string symbologyIdentifier;   // "]Q1", "]C0", ...
+  int moduleCountX = 0;              // modules across and down, 0 when unknown
+  int moduleCountY = 0;
+};
+
+// An 8-bit grayscale image, rows packed (stride == width).
+struct Grayscale {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> pixels;
+};
+
+struct DecodeOutcome {
+  int errorCode = EC_OK;
+  std::string errorText;  // "" when errorCode is EC_OK
+  std::vector<Symbol> symbols;
+};
+
+// EC_OK for an image the engine can read; else EC_NULL_POINTER,
+// EC_IMAGE_DATA_INVALID or EC_IMAGE_PIXEL_FORMAT_NOT_MATCH, with a message
+// (message may be null).
+VELTRANE_API int CheckImage(const basic_structures::CImageData* image, std::string* message);
+
+// Bits of one pixel of a format the engine reads (the luma plane only for
+// NV21 and NV12); 0 for any other format.
+VELTRANE_API int BitsPerPixel(int format);
+
+// The image as 8-bit grayscale; the code and message of CheckImage.
+VELTRANE_API int ToGrayscale(const basic_structures::CImageData* image, Grayscale* out,
+                             std::string* message);
+
+// Reads the symbols of an image. Symbols come in reading order: by the top
+// of their outline, then from left to right.
+VELTRANE_API DecodeOutcome Decode(const basic_structures::CImageData* image,
+                                  const ReadSettings& settings);
+VELTRANE_API DecodeOutcome DecodeGrayscale(const Grayscale& image, const ReadSettings& settings);
+
+// The name of one BF_ format ("QR_CODE", "EAN_13", ...); "" for a value
+// that is not a single known format.
+VELTRANE_API const char* FormatName(BarcodeFormat format);
+
+// The formats the engine has a reader for.
+VELTRANE_API BarcodeFormat ReadableFormats();
+
+// What a decoded-barcodes result carries besides its items.
+struct ResultContext {
+  int errorCode = EC_OK;
+  std::string errorText;  // "" gives the core library's text for errorCode
+  std::string hashId;
+  const basic_structures::CImageTag* tag = nullptr;  // cloned
+  // The item each barcode item refers to (each holds a reference), or null.
+  const basic_structures::CCapturedResultItem* referenceItem = nullptr;
+  std::string targetROIDefName;
+  std::string taskName;
+};
+
+// A new barcode item with one reference for the caller; it takes a
+// reference of its own on referenceItem.
+VELTRANE_API CBarcodeResultItem* NewBarcodeItem(
+    const Symbol& symbol, const basic_structures::CCapturedResultItem* referenceItem,
+    const std::string& targetROIDefName, const std::string& taskName);
+
+// A new result with one item for each symbol, in order, and one reference
+// for the caller.
+VELTRANE_API CDecodedBarcodesResult* NewDecodedBarcodesResult(const std::vector<Symbol>& symbols,
+                                                              const ResultContext& context);
+
+}  // namespace engine
+}  // namespace vtsl
+}  // namespace veltrane
+
+#endif  // VELTRANE_SRC_BARCODE_ENGINE_H

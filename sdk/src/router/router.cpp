@@ -1,0 +1,308 @@
+// The capture router: single captures from files, encoded bytes and images,
+// multi-page captures, and the control of continuous capturing.
+//
+// A capture shares nothing mutable with other captures: it copies its
+// template out of the router under the router's lock, then reads, decodes
+// and builds its result on its own data. So any number of threads may
+// capture on one router at once. The lock is never held while the router
+// calls out of itself.
+//
+// Continuous capturing needs an input (an image source adapter), which the
+// router cannot be given yet; StartCapturing says so. The router keeps the
+// state that start, stop, pause and resume leave it in, so that the fetch
+// and worker threads that come with inputs have a place to live.
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "../barcode/engine.h"
+#include "../core/ref_counted.h"
+#include "../core/result_items.h"
+#include "image_io.h"
+#include "results.h"
+#include "router_internal.h"
+#include "templates.h"
+#include "veltrane/router.h"
+
+namespace veltrane {
+namespace orv {
+
+using basic_structures::CCapturedResultItem;
+using basic_structures::CFileImageTag;
+using basic_structures::CImageData;
+using internal::CaptureTemplate;
+using internal::Pages;
+using internal::ResultHeader;
+using internal::Task;
+
+struct COrvellaRouter::Impl {
+  veltrane::internal::LiveToken<testing_internal::Live::OrvellaRouter> live;
+
+  mutable std::mutex mutex;  // guards what follows; never held while calling out
+  CaptureState state = CaptureState::kStopped;
+  // Templates given to this router by name (settings); the presets answer
+  // every other name.
+  std::map<std::string, CaptureTemplate> templates;
+
+  // The template a capture runs, copied out; or the code and message of a
+  // name that has none.
+  int Resolve(const char* templateName, CaptureTemplate* out, std::string* message) const {
+    const std::string name = templateName == nullptr || *templateName == '\0'
+                                 ? internal::kDefaultTemplateName
+                                 : templateName;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      auto it = templates.find(name);
+      if (it != templates.end()) {
+        *out = it->second;
+        return CheckTask(*out, message);
+      }
+    }
+    const CaptureTemplate* preset = internal::FindPreset(name);
+    if (preset == nullptr) {
+      *message = "The template \"" + name + "\" does not exist.";
+      return EC_TEMPLATE_NAME_INVALID;
+    }
+    *out = *preset;
+    return CheckTask(*out, message);
+  }
+
+  static int CheckTask(const CaptureTemplate& t, std::string* message) {
+    switch (t.task) {
+      case Task::kReadBarcodes:
+        return EC_OK;
+      case Task::kRecognizeTextLines:
+        *message = "The stand-in SDK has no text line recognition engine.";
+        return EC_MODULE_NOT_FOUND;
+      case Task::kProcessDocument:
+        *message = "The stand-in SDK has no document normalization engine.";
+        return EC_MODULE_NOT_FOUND;
+    }
+    *message = "The template's task is unknown.";
+    return EC_UNKNOWN;
+  }
+
+  void SetState(CaptureState s) {
+    std::lock_guard<std::mutex> lock(mutex);
+    state = s;
+  }
+};
+
+CaptureState RouterInternals::State(const COrvellaRouter& router) {
+  std::lock_guard<std::mutex> lock(router.impl_->mutex);
+  return router.impl_->state;
+}
+
+namespace {
+
+CCapturedResult* ErrorResult(int code, std::string text) {
+  ResultHeader header;
+  header.errorCode = code;
+  header.errorText = std::move(text);
+  return internal::NewCapturedResult(header, {}, nullptr);
+}
+
+// Runs a capture; what escapes it becomes an error result (or null when not
+// even that can be made), never an exception into the caller.
+template <typename Result, typename Make, typename Fail>
+Result* Guarded(Make make, Fail fail) {
+  try {
+    return make();
+  } catch (const std::bad_alloc&) {
+    try {
+      return fail(EC_NO_MEMORY, "Not enough memory to capture the image.");
+    } catch (...) {
+      return nullptr;
+    }
+  } catch (...) {
+    try {
+      return fail(EC_UNKNOWN, "The capture failed unexpectedly.");
+    } catch (...) {
+      return nullptr;
+    }
+  }
+}
+
+CCapturedResult* GuardedResult(const std::function<CCapturedResult*()>& make) {
+  return Guarded<CCapturedResult>(make, [](int code, const char* text) {
+    return ErrorResult(code, text);
+  });
+}
+
+CCapturedResultArray* GuardedArray(const std::function<CCapturedResultArray*()>& make) {
+  return Guarded<CCapturedResultArray>(make, [](int code, const char* text) {
+    return internal::NewCapturedResultArray({ErrorResult(code, text)});
+  });
+}
+
+// Reads the barcodes of an image the engine has checked, by template.
+CCapturedResult* CaptureImage(const CImageData& image, const CaptureTemplate& t) {
+  std::string message;
+  const int code = vtsl::engine::CheckImage(&image, &message);
+  if (code != EC_OK) return ErrorResult(code, message);
+
+  ResultHeader header;
+  header.hashId = internal::ImageHashId(image);
+  header.tag = image.GetImageTag();
+
+  std::unique_ptr<basic_structures::COriginalImageResultItem, void (*)(CCapturedResultItem*)>
+      original(nullptr, [](CCapturedResultItem* item) { item->Release(); });
+  if (t.originalImageItem) original.reset(veltrane::internal::NewOriginalImageItem(image));
+
+  const vtsl::engine::DecodeOutcome outcome = vtsl::engine::Decode(&image, t.read);
+  if (outcome.errorCode != EC_OK) return ErrorResult(outcome.errorCode, outcome.errorText);
+
+  vtsl::engine::ResultContext context;
+  context.hashId = header.hashId;
+  context.tag = header.tag;
+  context.referenceItem = original.get();
+  context.targetROIDefName = t.targetROIDefName;
+  context.taskName = t.taskName;
+  vtsl::CDecodedBarcodesResult* decoded =
+      vtsl::engine::NewDecodedBarcodesResult(outcome.symbols, context);
+
+  // The result's items: the original image first, then the barcodes (the
+  // same items as the decoded-barcodes result's, each with a reference of
+  // the result's own).
+  std::vector<CCapturedResultItem*> items;
+  if (original) items.push_back(original.release());
+  for (int i = 0; i < decoded->GetItemsCount(); ++i)
+    items.push_back(veltrane::internal::RetainConst<CCapturedResultItem>(decoded->GetItem(i)));
+  return internal::NewCapturedResult(header, items, decoded);
+}
+
+// The result of one page: its error, or the capture of its image tagged
+// with where it came from (path null for bytes).
+CCapturedResult* CapturePage(internal::Page& page, int pageNumber, int totalPages,
+                             const char* path, const CaptureTemplate& t) {
+  if (page.errorCode != EC_OK || !page.image) return ErrorResult(page.errorCode, page.errorText);
+  const CFileImageTag tag(path, pageNumber, totalPages);
+  page.image->SetImageTag(&tag);
+  return CaptureImage(*page.image, t);
+}
+
+CCapturedResult* CaptureFirstPage(Pages& pages, const char* path, const CaptureTemplate& t) {
+  if (pages.errorCode != EC_OK || pages.pages.empty())
+    return ErrorResult(pages.errorCode != EC_OK ? pages.errorCode : EC_IMAGE_READ_FAILED,
+                       pages.errorText);
+  return CapturePage(pages.pages.front(), 0, pages.totalPages, path, t);
+}
+
+CCapturedResultArray* CaptureAllPages(Pages& pages, const char* path, const CaptureTemplate& t) {
+  std::vector<CCapturedResult*> results;
+  try {
+    if (pages.errorCode != EC_OK || pages.pages.empty()) {
+      results.push_back(
+          ErrorResult(pages.errorCode != EC_OK ? pages.errorCode : EC_IMAGE_READ_FAILED,
+                      pages.errorText));
+    } else {
+      for (std::size_t i = 0; i < pages.pages.size(); ++i)
+        results.push_back(
+            CapturePage(pages.pages[i], static_cast<int>(i), pages.totalPages, path, t));
+    }
+  } catch (...) {
+    for (CCapturedResult* r : results) r->Release();
+    throw;
+  }
+  return internal::NewCapturedResultArray(results);
+}
+
+void WriteMessage(char* buffer, int length, const char* text) {
+  if (buffer == nullptr || length <= 0) return;
+  const std::size_t n = std::min(std::strlen(text), static_cast<std::size_t>(length - 1));
+  std::memcpy(buffer, text, n);
+  buffer[n] = '\0';
+}
+
+}  // namespace
+
+COrvellaRouter::COrvellaRouter() : impl_(new Impl) {}
+
+COrvellaRouter::~COrvellaRouter() { delete impl_; }
+
+CCapturedResult* COrvellaRouter::Capture(const char* filePath, const char* templateName) {
+  return GuardedResult([&]() -> CCapturedResult* {
+    CaptureTemplate t;
+    std::string message;
+    int code = impl_->Resolve(templateName, &t, &message);
+    if (code != EC_OK) return ErrorResult(code, message);
+    std::vector<unsigned char> bytes;
+    code = internal::ReadFileBytes(filePath, &bytes, &message);
+    if (code != EC_OK) return ErrorResult(code, message);
+    Pages pages = internal::DecodeImageBytes(bytes.data(), bytes.size(), false);
+    return CaptureFirstPage(pages, filePath, t);
+  });
+}
+
+CCapturedResult* COrvellaRouter::Capture(const unsigned char* fileBytes, int fileSize,
+                                         const char* templateName) {
+  return GuardedResult([&]() -> CCapturedResult* {
+    CaptureTemplate t;
+    std::string message;
+    const int code = impl_->Resolve(templateName, &t, &message);
+    if (code != EC_OK) return ErrorResult(code, message);
+    Pages pages = internal::DecodeImageBytes(
+        fileBytes, fileSize > 0 ? static_cast<std::size_t>(fileSize) : 0, false);
+    return CaptureFirstPage(pages, nullptr, t);
+  });
+}
+
+CCapturedResult* COrvellaRouter::Capture(const CImageData* image, const char* templateName) {
+  return GuardedResult([&]() -> CCapturedResult* {
+    CaptureTemplate t;
+    std::string message;
+    const int code = impl_->Resolve(templateName, &t, &message);
+    if (code != EC_OK) return ErrorResult(code, message);
+    if (image == nullptr) return ErrorResult(EC_NULL_POINTER, "The image is null.");
+    return CaptureImage(*image, t);  // checks the image first
+  });
+}
+
+CCapturedResultArray* COrvellaRouter::CaptureMultiPages(const char* filePath,
+                                                        const char* templateName) {
+  return GuardedArray([&]() -> CCapturedResultArray* {
+    CaptureTemplate t;
+    std::string message;
+    int code = impl_->Resolve(templateName, &t, &message);
+    if (code != EC_OK) return internal::NewCapturedResultArray({ErrorResult(code, message)});
+    std::vector<unsigned char> bytes;
+    code = internal::ReadFileBytes(filePath, &bytes, &message);
+    if (code != EC_OK) return internal::NewCapturedResultArray({ErrorResult(code, message)});
+    Pages pages = internal::DecodeImageBytes(bytes.data(), bytes.size(), true);
+    return CaptureAllPages(pages, filePath, t);
+  });
+}
+
+CCapturedResultArray* COrvellaRouter::CaptureMultiPages(const unsigned char* fileBytes,
+                                                        int fileSize, const char* templateName) {
+  return GuardedArray([&]() -> CCapturedResultArray* {
+    CaptureTemplate t;
+    std::string message;
+    const int code = impl_->Resolve(templateName, &t, &message);
+    if (code != EC_OK) return internal::NewCapturedResultArray({ErrorResult(code, message)});
+    Pages pages = internal::DecodeImageBytes(
+        fileBytes, fileSize > 0 ? static_cast<std::size_t>(fileSize) : 0, true);
+    return CaptureAllPages(pages, nullptr, t);
+  });
+}
+
+int COrvellaRouter::StartCapturing(const char*, bool, char* errorMsgBuffer,
+                                   int errorMsgBufferLen) {
+  // A router has no input yet, so there is nothing to capture from.
+  WriteMessage(errorMsgBuffer, errorMsgBufferLen,
+               "No image source has been set: set an input before starting to capture.");
+  return EC_NO_IMAGE_SOURCE;
+}
+
+void COrvellaRouter::StopCapturing(bool, bool) { impl_->SetState(CaptureState::kStopped); }
+
+void COrvellaRouter::PauseCapturing() { impl_->SetState(CaptureState::kPaused); }
+
+void COrvellaRouter::ResumeCapturing() { impl_->SetState(CaptureState::kResumed); }
+
+}  // namespace orv
+}  // namespace veltrane

@@ -41,6 +41,25 @@ def read(name):
         return f.read()
 
 
+def decoded(name):
+    """The fixture's pixels as a CImageData of our own."""
+    item = router.COrvellaRouter().capture(fixture(name)).get_item(0)
+    image = item.get_image_data()
+    return core.CImageData(image.get_bytes(), image.get_width(), image.get_height(), image.get_stride(),
+                           image.get_image_pixel_format())
+
+
+def available_memory():
+    try:
+        with open("/proc/meminfo") as f:
+            for line in f:
+                if line.startswith("MemAvailable:"):
+                    return int(line.split()[1]) * 1024
+    except OSError:
+        pass
+    return 0
+
+
 def barcode_items(result):
     return [item for item in result.get_items() if item.get_type() == core.CRIT_BARCODE]
 
@@ -80,6 +99,22 @@ class DispatchTests(Case):
             with self.subTest(value=value):
                 self.assertRaisesText(TypeError, text, router_module.COrvellaRouter_CaptureMultiPagesFromMemory,
                                       self.router, value, "")
+
+    @unittest.skipIf(available_memory() < 6 * 2**30, "needs 6 GiB of free memory")
+    def test_bytes_too_long_for_the_sdk(self):
+        # The SDK takes a signed 32-bit length: refused before it is called.
+        huge = bytes(2**31)
+        try:
+            for function, args, name in [
+                    (router_module.COrvellaRouter_Capture, (self.router, huge), "COrvellaRouter_Capture"),
+                    (router_module.COrvellaRouter_CaptureMultiPagesFromMemory, (self.router, huge, ""),
+                     "COrvellaRouter_CaptureMultiPagesFromMemory")]:
+                with self.subTest(name=name):
+                    self.assertRaisesText(OverflowError,
+                                          f"in method '{name}', argument 2 of type 'unsigned char const *'",
+                                          function, *args)
+        finally:
+            del huge
 
     def test_multi_page_texts(self):
         f = router_module.COrvellaRouter_CaptureMultiPages
@@ -121,7 +156,7 @@ class CaptureTests(Case):
                 continue
             expected = len(entry["symbols"][0])
             data = read(name)
-            for form, source in [("file", fixture(name)), ("bytes", data)]:
+            for form, source in [("file", fixture(name)), ("bytes", data), ("image", decoded(name))]:
                 with self.subTest(fixture=name, form=form):
                     result = self.router.capture(source)
                     self.assertEqual(result.get_error_code(), core.EC_OK, result.get_error_string())

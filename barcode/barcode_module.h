@@ -3,6 +3,7 @@
 #pragma once
 
 #include "runtime.h"
+#include "tags.h"
 #include "veltrane/barcode.h"
 #include "veltrane/barcode_records.h"
 
@@ -12,6 +13,11 @@ Methods SettingsMethods();
 Methods DetailsMethods();
 Methods ECIMethods();
 Methods ResultMethods();
+
+// A new owned copy of a details record as the class its format picks, or
+// None (a null record, a format without a class, or a record that is not of
+// the class the format picks).
+PyObject* CopyBarcodeDetails(const veltrane::vtsl::CBarcodeDetails* details, veltrane::vtsl::BarcodeFormat format);
 
 // Installs the module's integer constants into its dict.
 void AddConstants(PyObject* dict);

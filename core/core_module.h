@@ -2,6 +2,7 @@
 #pragma once
 
 #include "runtime.h"
+#include "tags.h"
 #include "veltrane/basic_structures.h"
 #include "veltrane/result.h"
 
@@ -17,9 +18,6 @@ Methods ResultMethods();
 
 // Installs the module's integer constants into its dict.
 void AddConstants(PyObject* dict);
-
-// A tag handed to Python as its most specific class (a view), or None.
-PyObject* WrapImageTag(const veltrane::basic_structures::CImageTag* tag);
 
 // An item handed to Python as its most specific class, owning the reference
 // it carries (no Retain), or None.

@@ -90,10 +90,10 @@ PyObject* CCapturedResultBase_GetRotationTransformMatrix(PyObject*, PyObject* ar
 
 Methods ResultMethods() {
   return {
-      VT_GETTER_ENTRY(CCapturedResultItem, GetType, CapturedResultItemType, kConstItem),
+      VT_GETTER_ENTRY(CCapturedResultItem, GetType, kConstItem),
       {"CCapturedResultItem_GetReferenceItem", CCapturedResultItem_GetReferenceItem, METH_O, nullptr},
-      VT_GETTER_ENTRY(CCapturedResultItem, GetTargetROIDefName, const char*, kConstItem),
-      VT_GETTER_ENTRY(CCapturedResultItem, GetTaskName, const char*, kConstItem),
+      VT_GETTER_ENTRY(CCapturedResultItem, GetTargetROIDefName, kConstItem),
+      VT_GETTER_ENTRY(CCapturedResultItem, GetTaskName, kConstItem),
       {"CCapturedResultItem_Retain", CCapturedResultItem_Retain, METH_O, nullptr},
       VT_RELEASE_ENTRY(CCapturedResultItem, kItem),
       {"CCapturedResultItem_Clone", CCapturedResultItem_Clone, METH_O, nullptr},
@@ -103,12 +103,12 @@ Methods ResultMethods() {
       {"COriginalImageResultItem_GetImageData", COriginalImageResultItem_GetImageData, METH_O, nullptr},
       VT_REGISTER_ENTRY(COriginalImageResultItem, TypeId::COriginalImageResultItem),
 
-      VT_GETTER_ENTRY(CCapturedResultBase, GetOriginalImageHashId, const char*, kConstBase),
+      VT_GETTER_ENTRY(CCapturedResultBase, GetOriginalImageHashId, kConstBase),
       {"CCapturedResultBase_GetOriginalImageTag", CCapturedResultBase_GetOriginalImageTag, METH_O, nullptr},
       {"CCapturedResultBase_GetRotationTransformMatrix", CCapturedResultBase_GetRotationTransformMatrix,
        METH_VARARGS, nullptr},
-      VT_GETTER_ENTRY(CCapturedResultBase, GetErrorCode, int, kConstBase),
-      VT_GETTER_ENTRY(CCapturedResultBase, GetErrorString, const char*, kConstBase),
+      VT_GETTER_ENTRY(CCapturedResultBase, GetErrorCode, kConstBase),
+      VT_GETTER_ENTRY(CCapturedResultBase, GetErrorString, kConstBase),
       VT_REGISTER_ENTRY(CCapturedResultBase, TypeId::CCapturedResultBase),
   };
 }

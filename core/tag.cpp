@@ -1,6 +1,7 @@
 // Image tags, the callback classes behind Python-defined tags, and the
 // table that hands a tag to Python as its most specific class.
 #include "call.h"
+#include "tags.h"
 #include "callback.h"
 #include "core_module.h"
 #include "fields.h"
@@ -12,21 +13,6 @@ using veltrane::basic_structures::CFileImageTag;
 using veltrane::basic_structures::CImageTag;
 using veltrane::basic_structures::CRect;
 using veltrane::basic_structures::CVideoFrameTag;
-
-PyObject* WrapImageTag(const CImageTag* tag) {
-  if (!tag) return NoneResult();
-  // The answer of GetType names the class only when the object really is one:
-  // a Python tag that answers 0 or 1 without being a file or video tag is a
-  // plain tag.
-  TypeId type = TypeId::CImageTag;
-  const int answer = tag->GetType();
-  if (answer == ITT_FILE_IMAGE && dynamic_cast<const CFileImageTag*>(tag)) {
-    type = TypeId::CFileImageTag;
-  } else if (answer == ITT_VIDEO_FRAME && dynamic_cast<const CVideoFrameTag*>(tag)) {
-    type = TypeId::CVideoFrameTag;
-  }
-  return WrapPointer(const_cast<CImageTag*>(tag), type, 0);
-}
 
 namespace {
 
@@ -188,13 +174,13 @@ Methods TagMethods() {
       VT_DELETE_ENTRY(CImageTag, CImageTag, kTag),
       VT_TAG_ENTRY(CImageTag, GetType, TypeOfTag, kConstTag),
       VT_TAG_ENTRY(CImageTag, Clone, CloneTag, kConstTag),
-      VT_GETTER_ENTRY(CImageTag, GetImageId, int, kConstTag),
+      VT_GETTER_ENTRY(CImageTag, GetImageId, kConstTag),
       {"CImageTag_SetImageId",
        [](PyObject*, PyObject* a) {
          return TagSetValue<CImageTag, int, &CImageTag::SetImageId>(a, "CImageTag_SetImageId", kTag, "int");
        },
        METH_VARARGS, nullptr},
-      VT_GETTER_ENTRY(CImageTag, GetImageCaptureDistanceMode, ImageCaptureDistanceMode, kConstTag),
+      VT_GETTER_ENTRY(CImageTag, GetImageCaptureDistanceMode, kConstTag),
       {"CImageTag_SetImageCaptureDistanceMode",
        [](PyObject*, PyObject* a) {
          return TagSetValue<CImageTag, ImageCaptureDistanceMode, &CImageTag::SetImageCaptureDistanceMode>(
@@ -207,18 +193,18 @@ Methods TagMethods() {
       VT_DELETE_ENTRY(CFileImageTag, CFileImageTag, kFileTag),
       VT_TAG_ENTRY(CFileImageTag, GetType, TypeOfTag, kConstFileTag),
       VT_TAG_ENTRY(CFileImageTag, Clone, CloneTag, kConstFileTag),
-      VT_GETTER_ENTRY(CFileImageTag, GetFilePath, const char*, kConstFileTag),
-      VT_GETTER_ENTRY(CFileImageTag, GetPageNumber, int, kConstFileTag),
-      VT_GETTER_ENTRY(CFileImageTag, GetTotalPages, int, kConstFileTag),
+      VT_GETTER_ENTRY(CFileImageTag, GetFilePath, kConstFileTag),
+      VT_GETTER_ENTRY(CFileImageTag, GetPageNumber, kConstFileTag),
+      VT_GETTER_ENTRY(CFileImageTag, GetTotalPages, kConstFileTag),
       VT_REGISTER_ENTRY(CFileImageTag, TypeId::CFileImageTag),
 
       {"new_CVideoFrameTag", new_CVideoFrameTag, METH_VARARGS, nullptr},
       VT_DELETE_ENTRY(CVideoFrameTag, CVideoFrameTag, kVideoTag),
-      VT_GETTER_ENTRY(CVideoFrameTag, GetVideoFrameQuality, VideoFrameQuality, kConstVideoTag),
-      VT_GETTER_ENTRY(CVideoFrameTag, IsCropped, bool, kConstVideoTag),
+      VT_GETTER_ENTRY(CVideoFrameTag, GetVideoFrameQuality, kConstVideoTag),
+      VT_GETTER_ENTRY(CVideoFrameTag, IsCropped, kConstVideoTag),
       {"CVideoFrameTag_GetCropRegion", CVideoFrameTag_GetCropRegion, METH_O, nullptr},
-      VT_GETTER_ENTRY(CVideoFrameTag, GetOriginalWidth, int, kConstVideoTag),
-      VT_GETTER_ENTRY(CVideoFrameTag, GetOriginalHeight, int, kConstVideoTag),
+      VT_GETTER_ENTRY(CVideoFrameTag, GetOriginalWidth, kConstVideoTag),
+      VT_GETTER_ENTRY(CVideoFrameTag, GetOriginalHeight, kConstVideoTag),
       VT_TAG_ENTRY(CVideoFrameTag, GetType, TypeOfTag, kConstVideoTag),
       VT_TAG_ENTRY(CVideoFrameTag, Clone, CloneTag, kConstVideoTag),
       VT_REGISTER_ENTRY(CVideoFrameTag, TypeId::CVideoFrameTag),

@@ -141,7 +141,7 @@ PyObject* CCapturedResultArray_Retain(PyObject*, PyObject* arg) {
 Methods ResultMethods() {
   using namespace veltrane;
   return {
-      VT_GETTER_ENTRY(CCapturedResult, GetItemsCount, int, kConstResult),
+      VT_GETTER_ENTRY(CCapturedResult, GetItemsCount, kConstResult),
       {"CCapturedResult_GetItem", CCapturedResult_GetItem, METH_VARARGS, nullptr},
       {"CCapturedResult_GetItems", CCapturedResult_GetItems, METH_O, nullptr},
       {"CCapturedResult_Retain", CCapturedResult_Retain, METH_O, nullptr},
@@ -153,7 +153,7 @@ Methods ResultMethods() {
       VT_SUB_RESULT(GetParsedResult, vsnt::CParsedResult, TypeId::CParsedResult),
       VT_REGISTER_ENTRY(CCapturedResult, TypeId::CCapturedResult),
 
-      VT_GETTER_ENTRY(CCapturedResultArray, GetResultsCount, int, kConstArray),
+      VT_GETTER_ENTRY(CCapturedResultArray, GetResultsCount, kConstArray),
       {"CCapturedResultArray_GetResult", CCapturedResultArray_GetResult, METH_VARARGS, nullptr},
       {"CCapturedResultArray_Retain", CCapturedResultArray_Retain, METH_O, nullptr},
       VT_RELEASE_ENTRY(CCapturedResultArray, kArray),

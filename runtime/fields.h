@@ -135,7 +135,7 @@ PyObject* SetObjectField(PyObject* args, const char* name, const Param& self, co
 }
 
 // A const member function without arguments: its value, converted by type.
-template <class T, class R, R (T::*Get)() const>
+template <class T, auto Get>
 PyObject* GetMemberValue(PyObject* arg, const char* name, const Param& self) {
   Call call(OneArg{}, arg, name);
   const T* object = call.self<T>(self);
@@ -317,9 +317,9 @@ constexpr std::array<Form, N + 1> IntPrefixForms(PyCFunction worker) {
 }  // namespace vrt
 
 // The method-table row of a getter: <Class>_<Getter>, a one-object entry.
-#define VT_GETTER_ENTRY(Class, Getter, R, self)                                                             \
+#define VT_GETTER_ENTRY(Class, Getter, self)                                                             \
   {#Class "_" #Getter,                                                                                      \
-   [](PyObject*, PyObject* a) { return ::vrt::GetMemberValue<Class, R, &Class::Getter>(a, #Class "_" #Getter, self); }, \
+   [](PyObject*, PyObject* a) { return ::vrt::GetMemberValue<Class, &Class::Getter>(a, #Class "_" #Getter, self); }, \
    METH_O, nullptr}
 
 #define VT_RELEASE_ENTRY(Class, self) \

@@ -237,18 +237,98 @@ _barcode.CTessilonModule_register(CTessilonModule)
 
 
 class CBarcodeResultItem(CCapturedResultItem):
-    """One decoded barcode."""
+    """One decoded barcode: its format (a ``BF_`` bit) and format name, text
+    and raw bytes, location, confidence, angle, module size, the details of
+    its symbology and its ECI segments."""
 
     __destroy__ = _core.CCapturedResultItem_Release
+
+    def get_format(self):
+        return _barcode.CBarcodeResultItem_GetFormat(self)
+
+    def get_format_string(self):
+        return _barcode.CBarcodeResultItem_GetFormatString(self)
+
+    def get_text(self):
+        return _barcode.CBarcodeResultItem_GetText(self)
+
+    def get_bytes(self):
+        return _barcode.CBarcodeResultItem_GetBytes(self)
+
+    def get_bytes_length(self):
+        return _barcode.CBarcodeResultItem_GetBytesLength(self)
+
+    def get_location(self):
+        """A new CQuadrilateral with the symbol's four corners, in image pixels."""
+        return _barcode.CBarcodeResultItem_GetLocation(self)
+
+    def get_confidence(self):
+        return _barcode.CBarcodeResultItem_GetConfidence(self)
+
+    def get_angle(self):
+        return _barcode.CBarcodeResultItem_GetAngle(self)
+
+    def get_module_size(self):
+        return _barcode.CBarcodeResultItem_GetModuleSize(self)
+
+    def get_details(self):
+        """A copy of the symbology's details as its most specific class
+        (CQRCodeDetails, CPDF417Details, ...), or None."""
+        return _barcode.CBarcodeResultItem_GetDetails(self)
+
+    def is_dpm(self):
+        return _barcode.CBarcodeResultItem_IsDPM(self)
+
+    def is_mirrored(self):
+        return _barcode.CBarcodeResultItem_IsMirrored(self)
+
+    def get_eci_segments_count(self):
+        return _barcode.CBarcodeResultItem_GetECISegmentsCount(self)
+
+    def get_eci_segment(self, index):
+        """A copy of ECI segment ``index``, or None."""
+        return _barcode.CBarcodeResultItem_GetECISegment(self, index)
 
 
 _barcode.CBarcodeResultItem_register(CBarcodeResultItem)
 
 
 class CDecodedBarcodesResult(CCapturedResultBase):
-    """The barcodes of one captured image."""
+    """The barcodes of one captured image; indexes and iterates as its items."""
 
     __destroy__ = _barcode.CDecodedBarcodesResult_Release
+
+    def get_original_image_hash_id(self):
+        return _barcode.CDecodedBarcodesResult_GetOriginalImageHashId(self)
+
+    def get_original_image_tag(self):
+        return _barcode.CDecodedBarcodesResult_GetOriginalImageTag(self)
+
+    def get_rotation_transform_matrix(self):
+        return _barcode.CDecodedBarcodesResult_GetRotationTransformMatrix(self)
+
+    def get_error_code(self):
+        return _barcode.CDecodedBarcodesResult_GetErrorCode(self)
+
+    def get_error_string(self):
+        return _barcode.CDecodedBarcodesResult_GetErrorString(self)
+
+    def get_items_count(self):
+        return _barcode.CDecodedBarcodesResult_GetItemsCount(self)
+
+    def get_item(self, index):
+        return _barcode.CDecodedBarcodesResult_GetItem(self, index)
+
+    def get_items(self):
+        return [self.get_item(i) for i in range(self.get_items_count())]
+
+    def __len__(self):
+        return self.get_items_count()
+
+    def __getitem__(self, index):
+        if not 0 <= index < len(self):
+            raise IndexError("barcode index out of range")
+        return self.get_item(index)
 
 
 _barcode.CDecodedBarcodesResult_register(CDecodedBarcodesResult)

@@ -142,18 +142,25 @@ class CQuadrilateral:
 
     def __init__(self):
         _core.Class_init(self, _core.new_CQuadrilateral())
-        self._point_list = _core.CQuadrilateral_points_get(self)
+        self._point_list = self._views()
 
     @property
     def points(self):
         if "_point_list" not in self.__dict__:
-            self._point_list = _core.CQuadrilateral_points_get(self)
+            self._point_list = self._views()
         return self._point_list
 
     @points.setter
     def points(self, points):
         _core.CQuadrilateral_points_set(self, list(points))
-        self._point_list = _core.CQuadrilateral_points_get(self)
+        self._point_list = self._views()
+
+    def _views(self):
+        # Each view keeps the quadrilateral it points into alive.
+        views = _core.CQuadrilateral_points_get(self)
+        for view in views:
+            view._owner = self
+        return views
 
     id = _field("CQuadrilateral_id")
 

@@ -297,20 +297,27 @@ Pages DecodeTiff(const unsigned char* data, std::size_t size, bool allPages) {
   return pages;
 }
 
-// FNV-1a, 64 bits, over a run of bytes.
-struct Fnv {
-  unsigned long long state;
-  unsigned long long prime;
-  void Add(const unsigned char* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-      state ^= p[i];
-      state *= prime;
-    }
+// Two 64-bit lanes over a run of bytes, eight bytes at a time: the first an
+// FNV-like multiply, the second a rotate-and-multiply, so that the 128-bit
+// text tells images apart.
+struct PixelHash {
+  unsigned long long a = 0xcbf29ce484222325ULL;
+  unsigned long long b = 0x84222325cbf29ce4ULL ^ 0x9e3779b97f4a7c15ULL;
+  static unsigned long long Rotl(unsigned long long v, int r) { return (v << r) | (v >> (64 - r)); }
+  void Word(unsigned long long w) {
+    a = (a ^ w) * 0x100000001b3ULL;
+    b = Rotl(b ^ w, 29) * 0x9e3779b97f4a7c15ULL;
   }
-  void AddInt(long long v) {
-    unsigned char b[8];
-    for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
-    Add(b, 8);
+  void Add(const unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      unsigned long long w;
+      std::memcpy(&w, p + i, 8);
+      Word(w);
+    }
+    unsigned long long tail = 0;
+    for (std::size_t k = 0; i < n; ++i, ++k) tail |= static_cast<unsigned long long>(p[i]) << (8 * k);
+    Word(tail ^ (static_cast<unsigned long long>(n & 7) << 56));
   }
 };
 
@@ -396,14 +403,10 @@ Pages DecodeImageBytes(const unsigned char* data, std::size_t size, bool allPage
 }
 
 std::string ImageHashId(const CImageData& image) {
-  Fnv a{0xcbf29ce484222325ULL, 0x100000001b3ULL};
-  Fnv b{0x84222325cbf29ce4ULL ^ 0x9e3779b97f4a7c15ULL, 0x100000001b3ULL};
-  const long long header[] = {image.GetWidth(), image.GetHeight(),
-                              static_cast<long long>(image.GetImagePixelFormat())};
-  for (long long v : header) {
-    a.AddInt(v);
-    b.AddInt(~v);
-  }
+  PixelHash hash;
+  hash.Word(static_cast<unsigned long long>(image.GetWidth()));
+  hash.Word(static_cast<unsigned long long>(image.GetHeight()));
+  hash.Word(static_cast<unsigned long long>(image.GetImagePixelFormat()));
   const int bits = vtsl::engine::BitsPerPixel(image.GetImagePixelFormat());
   const std::size_t rowBytes = (static_cast<std::size_t>(image.GetWidth()) * bits + 7) / 8;
   int rows = image.GetHeight();
@@ -414,13 +417,11 @@ std::string ImageHashId(const CImageData& image) {
     for (int y = 0; y < rows; ++y) {
       const std::size_t offset = static_cast<std::size_t>(y) * image.GetStride();
       if (offset + rowBytes > image.GetBytesLength()) break;
-      a.Add(bytes + offset, rowBytes);
-      b.Add(bytes + offset, rowBytes);
-      b.AddInt(y);
+      hash.Add(bytes + offset, rowBytes);  // the row's bytes only, not its padding
     }
   }
   char text[33];
-  std::snprintf(text, sizeof(text), "%016llx%016llx", a.state, b.state);
+  std::snprintf(text, sizeof(text), "%016llx%016llx", hash.a, hash.b);
   return text;
 }
 

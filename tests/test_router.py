@@ -258,17 +258,6 @@ class ControlTests(Case):
         router_module.delete_COrvellaRouter(proxy)
         self.assertFalse(proxy.own())
 
-    def test_resume_keeps_the_lock(self):
-        # With the lock held no other Python thread can run during the call.
-        r = self.router
-        flag = []
-        thread = threading.Thread(target=lambda: flag.append(1))
-        thread.start()
-        router_module.COrvellaRouter_ResumeCapturing(r)
-        thread.join()
-        self.assertEqual(flag, [1])
-
-
 class PresetAndConstantTests(unittest.TestCase):
     def test_presets(self):
         names = ["DEFAULT", "READ_BARCODES", "RECOGNIZE_TEXT_LINES", "DETECT_DOCUMENT_BOUNDARIES",

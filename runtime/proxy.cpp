@@ -11,7 +11,7 @@ namespace {
 
 VeltranePyObject* AsProxy(PyObject* o) { return reinterpret_cast<VeltranePyObject*>(o); }
 
-// Capsule references follow the ownership flag, in the module that made the capsule.
+// Capsule references follow the ownership flag.
 void TakeCapsuleReference() {
   if (S().capsule) Py_INCREF(S().capsule);
 }

@@ -96,7 +96,7 @@ struct State {
   Module module = Module::Core;
   PyObject* thisName = nullptr;     // the string "this"
   PyObject* typeCache = nullptr;    // name -> capsule of a TypeRecord
-  PyObject* capsule = nullptr;      // the shared capsule, when this module made it
+  PyObject* capsule = nullptr;      // the shared capsule (a reference of its own in a later module)
   int publishedCapsules = 0;
   PyObject* globals = nullptr;      // the link object (core module)
   bool charTypeKnown = false;

@@ -208,6 +208,14 @@ void InitTypeTable() {
     if (InRing(head, &table)) return;
     table.next = head->next;
     head->next = &table;
+    // This module's owning proxies hold references on the shared capsule too,
+    // and the module keeps one of its own: the records' class bindings then
+    // outlive every owning proxy of every module, also at interpreter exit.
+    if (!s.capsule) {
+      PyObject* module = PyImport_AddModule(kCapsuleModule);  // borrowed
+      s.capsule = module ? PyObject_GetAttrString(module, kCapsuleAttr) : nullptr;
+      if (!s.capsule) PyErr_Clear();
+    }
   } else {
     PyObject* module = PyImport_AddModule(kCapsuleModule);  // borrowed
     PyObject* capsule = PyCapsule_New(&table, kCapsuleName, ReleaseTypeTable);

@@ -191,5 +191,29 @@ class ThreadTests(Case):
         self.assertEqual(errors, [])
 
 
+class ExitTests(unittest.TestCase):
+    def test_objects_alive_at_exit_are_freed_without_a_leak_message(self):
+        # Objects of every module, some in reference cycles, still alive when
+        # the interpreter exits: each is destroyed through its class.
+        import subprocess
+        import sys
+        code = f"""
+import veltrane
+from veltrane import router
+r = router.COrvellaRouter()
+result = r.capture({fixture("several.png")!r})
+items = result.get_decoded_barcodes_result().get_items()
+locations = [item.get_location() for item in items]
+points = [loc.points for loc in locations]
+cycle = [result, items]
+cycle.append(cycle)
+print("captured", len(items))
+"""
+        done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=dict(os.environ),
+                              timeout=120)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout, "captured 6\n")
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -284,8 +284,9 @@ class OwnershipTests(Case):
             "acquire": 1,
             "owning proxy died": 0,
             "bare and read-only owners": 2,
-            "owning proxy of the core module": 0,
-            "core proxy, flag changed": 0,
+            # Every module's owning proxies hold one, not only the probe's.
+            "owning proxy of the core module": 1,
+            "core proxy, flag changed": 1,
             "core proxy died": 0,
             "owning instance": 1,
             "owning instance died": 0,

@@ -114,7 +114,7 @@ PyObject* Ring(PyObject*, PyObject*) {
   return tables;
 }
 
-PyObject* OwnsCapsule(PyObject*, PyObject*) { return PyBool_FromLong(S().capsule != nullptr); }
+PyObject* OwnsCapsule(PyObject*, PyObject*) { return PyBool_FromLong(S().publishedCapsules > 0); }
 
 PyObject* ReinitTypeTable(PyObject*, PyObject*) {
   InitTypeTable();

@@ -5,10 +5,8 @@ wrappers' error texts."""
 
 import ctypes
 import gc
-import functools
 import json
 import os
-import traceback
 import unittest
 
 from veltrane import _VeltraneTessilon as barcode_module
@@ -45,19 +43,6 @@ QR_LEVELS = {"L": barcode.QRECL_ERROR_CORRECTION_L, "M": barcode.QRECL_ERROR_COR
 # Corners may lie this many pixels off the drawn rectangle.
 SLACK = 3
 
-
-
-def details_pending(test):
-    """Expected to fail: details not filled by the stand-in yet.  The frames
-    of a failure are cleared so that tearDown still sees every object freed."""
-    @functools.wraps(test)
-    def run(self):
-        try:
-            test(self)
-        except AssertionError as failure:
-            traceback.clear_frames(failure.__traceback__)
-            raise
-    return unittest.expectedFailure(run)
 
 
 def live():
@@ -130,8 +115,12 @@ class Case(unittest.TestCase):
         self.assertIn(item.get_confidence(), range(0, 101))
         self.assertIs(item.is_dpm(), False)
         self.assertIs(item.is_mirrored(), False)
-        self.assertEqual(item.get_eci_segments_count(), 0)
-        self.assertIsNone(item.get_eci_segment(0))
+        segments = 1 if "eci" in symbol else 0
+        self.assertEqual(item.get_eci_segments_count(), segments)
+        self.assertIsNone(item.get_eci_segment(segments))
+        if segments:
+            segment = item.get_eci_segment(0)
+            self.assertEqual(segment.eci_value, symbol["eci"])
         self.assertLocationMatches(item, symbol)
 
     def assertLocationMatches(self, item, symbol):
@@ -233,7 +222,6 @@ class DetailsTests(Case):
     # No subTest here: a failure kept by subTest would keep the objects of
     # its frames alive past tearDown; each assertion names its case instead.
 
-    @details_pending  # details not filled by the stand-in yet
     def test_details_of_the_most_specific_class(self):
         for name in SINGLE_PAGE + MULTI_PAGE:
             if name in MULTI_PAGE:
@@ -245,14 +233,12 @@ class DetailsTests(Case):
                 for item, symbol in self.pairs(items, FILES[name]["symbols"][page]):
                     self.assertDetailsMatch(item.get_details(), symbol, f"{name} page {page}: {symbol['text']}")
 
-    @details_pending  # details not filled by the stand-in yet
     def test_details_class_follows_the_format(self):
         for name in SINGLE_PAGE:
             for item in self.decoded(name).get_items():
                 format_name = item.get_format_string()
                 self.assertIs(type(item.get_details()), DETAILS_CLASS[format_name], f"{name}: {format_name}")
 
-    @details_pending  # details not filled by the stand-in yet
     def test_each_call_gives_a_new_copy(self):
         item, = self.decoded("qr.png").get_items()
         first, second = item.get_details(), item.get_details()
@@ -263,7 +249,6 @@ class DetailsTests(Case):
         self.assertEqual(second.version, FILES["qr.png"]["symbols"][0][0]["version"])
         self.assertEqual(item.get_details().version, second.version)
 
-    @details_pending  # details not filled by the stand-in yet
     def test_a_details_copy_outlives_its_item(self):
         names = ("qr.png", "datamatrix.png", "aztec.png", "pdf417.png", "code128.png")
         copies = {}

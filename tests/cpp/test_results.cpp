@@ -151,7 +151,11 @@ TEST_F(ResultsTest, BarcodeItemsCarryTheSymbol) {
   EXPECT_EQ(item->GetConfidence(), 88);
   EXPECT_TRUE(item->IsMirrored());
   EXPECT_FALSE(item->IsDPM());
-  EXPECT_EQ(item->GetDetails(), nullptr);
+  // A QR record, left at its defaults: the symbol holds no facts for it.
+  const auto* details = dynamic_cast<const veltrane::vtsl::CQRCodeDetails*>(item->GetDetails());
+  ASSERT_NE(details, nullptr);
+  EXPECT_EQ(details->version, -1);
+  EXPECT_EQ(details->rows, -1);
   EXPECT_EQ(item->GetECISegmentsCount(), 0);
   for (int i : {-1, 0, 1}) EXPECT_EQ(item->GetECISegment(i), nullptr);
   EXPECT_STREQ(item->GetTargetROIDefName(), "roi-a");

@@ -35,6 +35,7 @@
 #include <cmath>
 #include <exception>
 
+#include "details.h"
 #include "engine.h"
 
 namespace veltrane {
@@ -568,6 +569,7 @@ void MeasureModules(const Grayscale& g, bool linear, Symbol* s) {
     // its size.
     module = linear ? across / 60 : std::min(across, down) / 21;
   }
+  s->modulePixels = module;
   s->moduleSize = std::max(1, static_cast<int>(std::lround(module)));
 }
 
@@ -934,6 +936,7 @@ class Reader {
     s->symbologyIdentifier = r.symbologyIdentifier();
     s->angle = AngleOf(*s);
     MeasureModules(image_, IsLinear(r.format()), s);
+    DeriveDetails(r, image_, s);
     return true;
   }
 

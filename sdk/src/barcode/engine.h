@@ -23,6 +23,7 @@
 #ifndef VELTRANE_SRC_BARCODE_ENGINE_H
 #define VELTRANE_SRC_BARCODE_ENGINE_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,61 @@ struct Symbol {
   std::string symbologyIdentifier;   // "]Q1", "]C0", ...
   int moduleCountX = 0;              // modules across and down, 0 when unknown
   int moduleCountY = 0;
+  double modulePixels = 0;           // the measured module size before rounding
+  // What the symbol's details record holds (details.cpp); -1 and empty
+  // arrays where nothing was derived.
+  struct Details {
+    int rows = -1;     // module rows; PDF417: rows of codewords
+    int columns = -1;  // module columns; PDF417: columns of data codewords
+    int version = -1;  // QR 1 to 40, Micro QR 1 to 4 (M1 to M4)
+    int ecLevel = -1;  // QR: a QRECL_ value; PDF417: 0 to 8
+    int model = -1;
+    int page = -1;       // structured append: 1-based position and count
+    int totalPage = -1;
+    int parity = -1;
+    int dataRegionRows = -1;  // Data Matrix: modules of one data region
+    int dataRegionColumns = -1;
+    int dataRegionNumber = -1;
+    int layers = -1;  // Aztec
+    std::vector<unsigned char> codewords;  // QR: the data codewords
+    std::vector<unsigned char> startChars, stopChars, checkDigits;  // linear codes
+  } details;
+  // One run of the data for each ECI of the symbol, in order; empty when
+  // the symbol has no ECI.
+  struct EciRun {
+    int eci = 0;
+    int start = 0;  // into bytes
+    int length = 0;
+  };
+  std::vector<EciRun> eciRuns;
 };
+
+// The runs of data of a text in the ECI protocol (each ECI as a backslash
+// and six digits, followed by its bytes, with every backslash of the data
+// doubled) after `prefix` bytes. They must spell `data` exactly; else, or
+// when the text has no ECI, there are none.
+VELTRANE_API std::vector<Symbol::EciRun> EciRunsOf(const std::vector<unsigned char>& eciText,
+                                                  std::size_t prefix,
+                                                  const std::vector<unsigned char>& data);
+
+// The name of the character set of an ECI value ("UTF-8", "ISO-8859-1",
+// ...); null for a value without one.
+VELTRANE_API const char* EciCharsetName(int eci);
+
+// QR: the version whose data codewords at the level (QRECL_) number
+// `codewords`; -1 when none does. Micro QR likewise (M1 to M4 as 1 to 4).
+VELTRANE_API int QrVersionOf(int level, int codewords);
+VELTRANE_API int MicroQrVersionOf(int level, int codewords);
+
+// Aztec: modules across a symbol of `layers` layers; 0 for an impossible one.
+VELTRANE_API int AztecSize(bool compact, int layers);
+
+// A new details record of the class of the symbol's format, or null for a
+// format without one (delete it through its virtual destructor).
+VELTRANE_API CBarcodeDetails* NewDetails(const Symbol& symbol);
+
+// A copy of a details record by its own class's copy constructor; null for null.
+VELTRANE_API CBarcodeDetails* CopyDetails(const CBarcodeDetails* details);
 
 // An 8-bit grayscale image, rows packed (stride == width).
 struct Grayscale {

@@ -1,4 +1,5 @@
 // Barcode result items and decoded-barcodes results.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,13 @@ class BarcodeItem final : public RefCounted<CBarcodeResultItem> {
         angle_(s.angle),
         moduleSize_(s.moduleSize),
         mirrored_(s.mirrored),
+        details_(NewDetails(s)),
+        eciRuns_(s.eciRuns),
         reference_(internal::RetainConst(reference)),
         roi_(roi),
         task_(task) {
     for (int i = 0; i < 4; ++i) location_.points[i] = CPoint(s.corners[i].x, s.corners[i].y);
+    MakeSegments();
   }
 
   // CCapturedResultItem
@@ -63,17 +67,18 @@ class BarcodeItem final : public RefCounted<CBarcodeResultItem> {
   int GetConfidence() const override { return confidence_; }
   int GetAngle() const override { return angle_; }
   int GetModuleSize() const override { return moduleSize_; }
-  // The symbologies' details records are not made yet.
-  const CBarcodeDetails* GetDetails() const override { return nullptr; }
+  const CBarcodeDetails* GetDetails() const override { return details_.get(); }
   bool IsDPM() const override { return false; }
   bool IsMirrored() const override { return mirrored_; }
   int SetLocation(const CQuadrilateral& location) override {
     location_ = location;
     return EC_OK;
   }
-  // ECI segments are not reported yet.
-  int GetECISegmentsCount() const override { return 0; }
-  const CECISegment* GetECISegment(int) const override { return nullptr; }
+  int GetECISegmentsCount() const override { return static_cast<int>(segments_.size()); }
+  const CECISegment* GetECISegment(int index) const override {
+    if (index < 0 || index >= static_cast<int>(segments_.size())) return nullptr;
+    return &segments_[static_cast<std::size_t>(index)];
+  }
 
  private:
   BarcodeItem(const BarcodeItem& other)
@@ -89,9 +94,34 @@ class BarcodeItem final : public RefCounted<CBarcodeResultItem> {
         angle_(other.angle_),
         moduleSize_(other.moduleSize_),
         mirrored_(other.mirrored_),
+        details_(CopyDetails(other.details_.get())),
+        eciRuns_(other.eciRuns_),
         reference_(internal::RetainConst(other.reference_)),
         roi_(other.roi_),
-        task_(other.task_) {}
+        task_(other.task_) {
+    MakeSegments();
+  }
+
+  // One segment for each ECI run; the item keeps the charset texts.
+  void MakeSegments() {
+    for (const Symbol::EciRun& run : eciRuns_) {
+      const char* name = EciCharsetName(run.eci);
+      std::unique_ptr<char[]> text;
+      if (name != nullptr) {
+        const std::string copy(name);
+        text.reset(new char[copy.size() + 1]);
+        copy.copy(text.get(), copy.size());
+        text[copy.size()] = '\0';
+      }
+      CECISegment segment;
+      segment.eciValue = run.eci;
+      segment.charsetEncoding = text.get();
+      segment.startIndex = run.start;
+      segment.length = run.length;
+      charsets_.push_back(std::move(text));
+      segments_.push_back(segment);
+    }
+  }
 
   ~BarcodeItem() override {
     if (reference_ != nullptr) const_cast<CCapturedResultItem*>(reference_)->Release();
@@ -108,6 +138,11 @@ class BarcodeItem final : public RefCounted<CBarcodeResultItem> {
   int angle_;
   int moduleSize_;
   bool mirrored_;
+  std::unique_ptr<CBarcodeDetails> details_;  // of the format's class, or null
+  std::vector<Symbol::EciRun> eciRuns_;
+  std::vector<std::unique_ptr<char[]>> charsets_;  // the segments' texts
+  std::vector<CECISegment> segments_;
+  // Last: retained once everything before it is made.
   const CCapturedResultItem* reference_;  // one reference held, or null
   std::string roi_;
   std::string task_;

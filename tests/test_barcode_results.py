@@ -20,6 +20,8 @@ with open(os.path.join(FIXTURES, "fixtures.json"), encoding="utf-8") as _file:
 _testing = ctypes.CDLL(os.path.join(BUILD, "testlib", "libveltrane_sdk_testing.so"))
 _testing.veltrane_live_objects.argtypes = [ctypes.c_char_p]
 _testing.veltrane_live_objects.restype = ctypes.c_long
+_testing.veltrane_new_barcode_item.argtypes = [ctypes.c_ulonglong, ctypes.c_ulonglong]
+_testing.veltrane_new_barcode_item.restype = ctypes.c_void_p
 
 COUNTED = ["CBarcodeResultItem", "CDecodedBarcodesResult", "CCapturedResult", "CCapturedResultArray",
            "CCapturedResultItem", "CBarcodeDetails", "COneDCodeDetails", "CQRCodeDetails", "CPDF417Details",
@@ -262,6 +264,51 @@ class DetailsTests(Case):
                          self.start["CDecodedBarcodesResult"])
         for name in names:
             self.assertDetailsMatch(copies[name], FILES[name]["symbols"][0][0], name)
+
+
+def made_item(format, details_format):
+    """A barcode item of `format` whose details record is of the class that
+    `details_format` picks, owned by the returned object."""
+    import _veltrane_runtime_test as probe
+    address = _testing.veltrane_new_barcode_item(format, details_format)
+    return probe.wrap("_p_veltrane__vtsl__CBarcodeResultItem", address, 1)
+
+
+class DetailsTableTests(Case):
+    def test_the_format_picks_the_class(self):
+        b = barcode
+        cases = [
+            (0, b.BF_CODE_39, b.COneDCodeDetails),
+            (0x21, b.BF_CODE_39, b.COneDCodeDetails),
+            (b.BF_MSI_CODE, b.BF_MSI_CODE, b.COneDCodeDetails),
+            (b.BF_QR_CODE, b.BF_QR_CODE, b.CQRCodeDetails),
+            (b.BF_MICRO_QR, b.BF_QR_CODE, b.CQRCodeDetails),
+            (b.BF_PDF417, b.BF_PDF417, b.CPDF417Details),
+            (b.BF_MICRO_PDF417, b.BF_PDF417, b.CPDF417Details),
+            (b.BF_DATAMATRIX, b.BF_DATAMATRIX, b.CDataMatrixDetails),
+            (b.BF_AZTEC, b.BF_AZTEC, b.CAztecDetails),
+            (b.BF_QR_CODE | b.BF_MICRO_QR, b.BF_QR_CODE, type(None)),
+            (b.BF_GS1_DATABAR_OMNIDIRECTIONAL, b.BF_CODE_39, type(None)),
+            (b.BF_MAXICODE, b.BF_QR_CODE, type(None)),
+            (b.BF_DOTCODE, b.BF_QR_CODE, type(None)),
+        ]
+        for format, details_format, cls in cases:
+            with self.subTest(format=hex(format)):
+                item = made_item(format, details_format)
+                self.assertEqual(item.get_format(), format)
+                self.assertIs(type(item.get_details()), cls)
+
+    def test_a_record_of_another_class_is_not_copied(self):
+        # A QR details record behind a Code 39 format would be read as a
+        # linear record it is not.
+        for format, details_format in [(barcode.BF_CODE_39, barcode.BF_QR_CODE),
+                                       (barcode.BF_QR_CODE, barcode.BF_CODE_128),
+                                       (barcode.BF_AZTEC, barcode.BF_DATAMATRIX)]:
+            with self.subTest(format=hex(format)):
+                self.assertIsNone(made_item(format, details_format).get_details())
+
+    def test_formats_above_32_bits(self):
+        self.assertEqual(made_item(barcode.BF_DOTCODE, barcode.BF_QR_CODE).get_format(), 8589934592)
 
 
 class LifetimeTests(Case):

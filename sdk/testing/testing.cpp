@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "../src/core/live_objects.h"
+#include "../src/barcode/engine.h"
 #include "../src/router/router_internal.h"
 #include "veltrane/basic_structures.h"
 
@@ -86,6 +87,12 @@ VELTRANE_API int veltrane_router_capture_state(const void* router) {
   if (router == nullptr) return -1;
   return static_cast<int>(veltrane::orv::RouterInternals::State(
       *static_cast<const veltrane::orv::COrvellaRouter*>(router)));
+}
+
+// A barcode item of `format` carrying a details record of the class that
+// `detailsFormat` picks; the caller owns its one reference.
+VELTRANE_API void* veltrane_new_barcode_item(unsigned long long format, unsigned long long detailsFormat) {
+  return veltrane::vtsl::engine::NewBarcodeItemWithDetailsOf(format, detailsFormat);
 }
 
 }  // extern "C"

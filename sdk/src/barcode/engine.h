@@ -187,6 +187,10 @@ VELTRANE_API CBarcodeResultItem* NewBarcodeItem(
     const Symbol& symbol, const basic_structures::CCapturedResultItem* referenceItem,
     const std::string& targetROIDefName, const std::string& taskName);
 
+// For tests: a barcode item of `format` whose details record is of the class
+// that `detailsFormat` picks (one reference for the caller).
+VELTRANE_API CBarcodeResultItem* NewBarcodeItemWithDetailsOf(BarcodeFormat format, BarcodeFormat detailsFormat);
+
 // A new result with one item for each symbol, in order, and one reference
 // for the caller.
 VELTRANE_API CDecodedBarcodesResult* NewDecodedBarcodesResult(const std::vector<Symbol>& symbols,

@@ -68,6 +68,7 @@ class BarcodeItem final : public RefCounted<CBarcodeResultItem> {
   int GetAngle() const override { return angle_; }
   int GetModuleSize() const override { return moduleSize_; }
   const CBarcodeDetails* GetDetails() const override { return details_.get(); }
+  void SetFormatForTesting(BarcodeFormat format) { format_ = format; }
   bool IsDPM() const override { return false; }
   bool IsMirrored() const override { return mirrored_; }
   int SetLocation(const CQuadrilateral& location) override {
@@ -187,6 +188,15 @@ class DecodedBarcodesResult final : public RefCounted<CDecodedBarcodesResult> {
 };
 
 }  // namespace
+
+CBarcodeResultItem* NewBarcodeItemWithDetailsOf(BarcodeFormat format, BarcodeFormat detailsFormat) {
+  Symbol symbol;
+  symbol.format = detailsFormat;  // picks the details record's class
+  symbol.formatString = FormatName(detailsFormat);
+  auto* item = new BarcodeItem(symbol, nullptr, "", "");
+  item->SetFormatForTesting(format);
+  return item;
+}
 
 CBarcodeResultItem* NewBarcodeItem(const Symbol& symbol, const CCapturedResultItem* referenceItem,
                                    const std::string& targetROIDefName,

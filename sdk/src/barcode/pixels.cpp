@@ -1,4 +1,5 @@
 // Checking images and turning them into 8-bit grayscale for the readers.
+#include <cstring>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -148,6 +149,15 @@ int ToGrayscale(const CImageData* image, Grayscale* out, std::string* message) {
   out->width = width;
   out->height = height;
   const unsigned char* bytes = image->GetBytes();
+  if (format == IPF_GRAYSCALED || format == IPF_NV21 || format == IPF_NV12) {
+    // The luma plane is already what the reader wants: copy it row by row.
+    for (int y = 0; y < height; ++y) {
+      std::memcpy(out->pixels.data() + static_cast<std::size_t>(y) * width,
+                  bytes + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride), static_cast<std::size_t>(width));
+    }
+    if (message != nullptr) message->clear();
+    return EC_OK;
+  }
   for (int y = 0; y < height; ++y) {
     const unsigned char* row = bytes + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
     unsigned char* dst = out->pixels.data() + static_cast<std::size_t>(y) * width;

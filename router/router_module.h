@@ -8,6 +8,7 @@ namespace vrt::router {
 Methods RouterMethods();
 Methods ResultMethods();
 Methods PresetMethods();
+Methods SettingsRecordMethods();
 
 // Installs the module's integer constants into its dict.
 void AddConstants(PyObject* dict);

@@ -149,3 +149,59 @@ class COrvellaRouter:
 
 
 _router.COrvellaRouter_register(COrvellaRouter)
+
+
+def _field(name, doc=None):
+    """A property over the module's <name>_get / _set pair."""
+    return property(getattr(_router, name + "_get"), getattr(_router, name + "_set"), doc=doc)
+
+
+def _embedded(field, attribute, doc):
+    """An embedded record of the settings: reading gives a view into this
+    record (kept as ``attribute``; it keeps the record alive); assigning
+    copies the given record in."""
+    read = getattr(_router, f"SimplifiedOrvellaSettings_{field}_get")
+    write = getattr(_router, f"SimplifiedOrvellaSettings_{field}_set")
+
+    def get(self):
+        view = self.__dict__.get(attribute)
+        if view is None:
+            view = read(self)
+            if hasattr(view, "__dict__"):
+                view._owner = self
+            setattr(self, attribute, view)
+        return view
+
+    def set(self, value):
+        write(self, value)
+
+    return property(get, set, doc=doc)
+
+
+class SimplifiedOrvellaSettings:
+    """The router's simplified settings of one template: whether to keep the
+    original image, the region of interest (in pixels, or in percent when
+    ``roi_measured_in_percentage`` is 1), the number of parallel tasks, a
+    timeout in ms, the barcode, text-line and document settings, the minimum
+    interval between captured images and a reserved text of at most 1439
+    UTF-8 bytes."""
+
+    __destroy__ = _router.delete_SimplifiedOrvellaSettings
+
+    def __init__(self):
+        _router.Class_init(self, _router.new_SimplifiedOrvellaSettings())
+
+    output_original_image = _field("SimplifiedOrvellaSettings_outputOriginalImage")
+    roi = _embedded("roi", "_roi", "The region of interest, a CQuadrilateral.")
+    roi_measured_in_percentage = _field("SimplifiedOrvellaSettings_roiMeasuredInPercentage")
+    max_parallel_tasks = _field("SimplifiedOrvellaSettings_maxParallelTasks")
+    timeout = _field("SimplifiedOrvellaSettings_timeout")
+    barcode_settings = _embedded("barcodeSettings", "_barcode_settings",
+                                 "The barcode settings, a veltrane.barcode.SimplifiedTessilonSettings.")
+    label_settings = _embedded("labelSettings", "_label_settings", "The text-line settings (their bytes).")
+    min_image_capture_interval = _field("SimplifiedOrvellaSettings_minImageCaptureInterval")
+    document_settings = _embedded("documentSettings", "_document_settings", "The document settings (their bytes).")
+    reserved = _field("SimplifiedOrvellaSettings_reserved")
+
+
+_router.SimplifiedOrvellaSettings_register(SimplifiedOrvellaSettings)

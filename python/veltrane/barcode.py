@@ -2,16 +2,16 @@
 
 from . import _VeltraneCore as _core
 from . import _VeltraneTessilon as _barcode
+from ._binding import constants as _constants, field as _field_of
 from .core import CCapturedResultBase, CCapturedResultItem
 
 # The barcode formats (BF_), localization and deblur modes (LM_, DM_), QR
 # error-correction levels (QRECL_) and extended-result types (EBRT_).
-globals().update({name: value for name, value in vars(_barcode).items() if name.isupper()})
+globals().update(_constants(_barcode))
 
 
 def _field(name, doc=None):
-    """A property over the module's <Class>_<name>_get / _set pair."""
-    return property(getattr(_barcode, name + "_get"), getattr(_barcode, name + "_set"), doc=doc)
+    return _field_of(_barcode, name, doc)
 
 
 def _mode_list(field, attribute, count):

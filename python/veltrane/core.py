@@ -8,10 +8,11 @@ hand out instances of the class wherever it returns such an object.
 """
 
 from . import _VeltraneCore as _core
+from ._binding import constants as _constants, field as _field_of
 
 # The SDK's constants: error codes (EC_), pixel formats (IPF_), item types
 # (CRIT_) and the others, as the core module has them.
-globals().update({name: value for name, value in vars(_core).items() if name.isupper()})
+globals().update(_constants(_core))
 
 class CPoint:
     """A point with integer coordinates.
@@ -57,8 +58,7 @@ _core.CPoint_register(CPoint)
 
 
 def _field(name, doc=None):
-    """A property over the module's <Class>_<name>_get / _set pair."""
-    return property(getattr(_core, name + "_get"), getattr(_core, name + "_set"), doc=doc)
+    return _field_of(_core, name, doc)
 
 
 class CLineSegment:

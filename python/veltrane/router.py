@@ -1,10 +1,11 @@
 """The capture router: captures images and hands out captured results."""
 
 from . import _VeltraneOrvellaRouter as _router
+from ._binding import constants as _constants, field as _field_of
 from .core import CCapturedResultBase
 
 # Capture states (CS_) and image source states (ISS_).
-globals().update({name: value for name, value in vars(_router).items() if name.isupper()})
+globals().update(_constants(_router))
 
 
 class CPresetTemplate:
@@ -152,8 +153,7 @@ _router.COrvellaRouter_register(COrvellaRouter)
 
 
 def _field(name, doc=None):
-    """A property over the module's <name>_get / _set pair."""
-    return property(getattr(_router, name + "_get"), getattr(_router, name + "_set"), doc=doc)
+    return _field_of(_router, name, doc)
 
 
 def _embedded(field, attribute, doc):

@@ -1,0 +1,11 @@
+"""What the package's modules share in defining their classes."""
+
+
+def field(module, name, doc=None):
+    """A property over the native module's <name>_get / <name>_set pair."""
+    return property(getattr(module, name + "_get"), getattr(module, name + "_set"), doc=doc)
+
+
+def constants(module):
+    """The native module's constants: its names in capitals."""
+    return {name: value for name, value in vars(module).items() if name.isupper()}

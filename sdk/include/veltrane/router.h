@@ -7,6 +7,7 @@
 #include "veltrane/barcode.h"
 #include "veltrane/basic_structures.h"
 #include "veltrane/result.h"
+#include "veltrane/router_settings.h"
 
 namespace veltrane {
 
@@ -123,9 +124,35 @@ class VELTRANE_API COrvellaRouter {
   void PauseCapturing();
   void ResumeCapturing();
 
+  // Settings.  A router starts with the built-in templates (the preset
+  // names).  A settings text is JSON: {"templates": [{"name": ..., ...}]};
+  // each template of a text replaces the router's template of its name or
+  // is added.  Texts and messages are UTF-8; a message buffer gets a
+  // NUL-terminated text of at most errorMsgBufferLen - 1 bytes.  An empty
+  // or null template name means PT_DEFAULT.
+  int InitSettings(const char* content, char* errorMsgBuffer = nullptr, int errorMsgBufferLen = 0);
+  int InitSettingsFromFile(const char* filePath, char* errorMsgBuffer = nullptr, int errorMsgBufferLen = 0);
+  // The settings text of one template, or of every template for "*"; with
+  // includeDefaultValues false a template's keys that hold their default
+  // value are left out.  Free the text with FreeString; null on failure,
+  // with the code in *errorCode (when errorCode is not null).
+  char* OutputSettings(const char* templateName, bool includeDefaultValues = false, int* errorCode = nullptr);
+  int OutputSettingsToFile(const char* templateName, const char* filePath, bool includeDefaultValues = false);
+  // Fills *settings with the template's simplified settings.
+  int GetSimplifiedSettings(const char* templateName, SimplifiedOrvellaSettings* settings) const;
+  // Changes the template to the simplified settings, checking them first;
+  // on failure the template is left as it was.
+  int UpdateSettings(const char* templateName, const SimplifiedOrvellaSettings* settings,
+                     char* errorMsgBuffer = nullptr, int errorMsgBufferLen = 0);
+  // Back to the built-in templates only.
+  int ResetSettings();
+  // Frees a text that the router allocated; null does nothing.
+  static void FreeString(char* content);
+
+  struct Impl;  // the SDK's own state
+
  private:
   friend struct RouterInternals;  // the SDK's own inner access (state for tests)
-  struct Impl;
   Impl* impl_;
 };
 

@@ -13,9 +13,7 @@
 // and worker threads that come with inputs have a place to live.
 #include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,7 +22,7 @@
 #include "../core/result_items.h"
 #include "image_io.h"
 #include "results.h"
-#include "router_internal.h"
+#include "router_impl.h"
 #include "templates.h"
 #include "veltrane/router.h"
 
@@ -39,58 +37,29 @@ using internal::Pages;
 using internal::ResultHeader;
 using internal::Task;
 
-struct COrvellaRouter::Impl {
-  veltrane::internal::LiveToken<testing_internal::Live::OrvellaRouter> live;
+namespace {
 
-  mutable std::mutex mutex;  // guards what follows; never held while calling out
-  CaptureState state = CaptureState::kStopped;
-  // Templates given to this router by name (settings); the presets answer
-  // every other name.
-  std::map<std::string, CaptureTemplate> templates;
-
-  // The template a capture runs, copied out; or the code and message of a
-  // name that has none.
-  int Resolve(const char* templateName, CaptureTemplate* out, std::string* message) const {
-    const std::string name = templateName == nullptr || *templateName == '\0'
-                                 ? internal::kDefaultTemplateName
-                                 : templateName;
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      auto it = templates.find(name);
-      if (it != templates.end()) {
-        *out = it->second;
-        return CheckTask(*out, message);
-      }
-    }
-    const CaptureTemplate* preset = internal::FindPreset(name);
-    if (preset == nullptr) {
-      *message = "The template \"" + name + "\" does not exist.";
-      return EC_TEMPLATE_NAME_INVALID;
-    }
-    *out = *preset;
-    return CheckTask(*out, message);
+// The template a capture runs, copied out; or the code and message of a
+// name that has none or of a task without an engine.
+int Resolve(const COrvellaRouter::Impl& impl, const char* templateName, CaptureTemplate* out,
+            std::string* message) {
+  const int code = impl.Find(templateName, out, message);
+  if (code != EC_OK) return code;
+  switch (out->task) {
+    case Task::kReadBarcodes:
+      return EC_OK;
+    case Task::kRecognizeTextLines:
+      *message = "The stand-in SDK has no text line recognition engine.";
+      return EC_MODULE_NOT_FOUND;
+    case Task::kProcessDocument:
+      *message = "The stand-in SDK has no document normalization engine.";
+      return EC_MODULE_NOT_FOUND;
   }
+  *message = "The template's task is unknown.";
+  return EC_UNKNOWN;
+}
 
-  static int CheckTask(const CaptureTemplate& t, std::string* message) {
-    switch (t.task) {
-      case Task::kReadBarcodes:
-        return EC_OK;
-      case Task::kRecognizeTextLines:
-        *message = "The stand-in SDK has no text line recognition engine.";
-        return EC_MODULE_NOT_FOUND;
-      case Task::kProcessDocument:
-        *message = "The stand-in SDK has no document normalization engine.";
-        return EC_MODULE_NOT_FOUND;
-    }
-    *message = "The template's task is unknown.";
-    return EC_UNKNOWN;
-  }
-
-  void SetState(CaptureState s) {
-    std::lock_guard<std::mutex> lock(mutex);
-    state = s;
-  }
-};
+}  // namespace
 
 CaptureState RouterInternals::State(const COrvellaRouter& router) {
   std::lock_guard<std::mutex> lock(router.impl_->mutex);
@@ -151,9 +120,9 @@ CCapturedResult* CaptureImage(const CImageData& image, const CaptureTemplate& t)
 
   std::unique_ptr<basic_structures::COriginalImageResultItem, void (*)(CCapturedResultItem*)>
       original(nullptr, [](CCapturedResultItem* item) { item->Release(); });
-  if (t.originalImageItem) original.reset(veltrane::internal::NewOriginalImageItem(image));
+  if (t.settings.outputOriginalImage != 0) original.reset(veltrane::internal::NewOriginalImageItem(image));
 
-  const vtsl::engine::DecodeOutcome outcome = vtsl::engine::Decode(&image, t.read);
+  const vtsl::engine::DecodeOutcome outcome = vtsl::engine::Decode(&image, internal::ReadSettingsOf(t));
   if (outcome.errorCode != EC_OK) return ErrorResult(outcome.errorCode, outcome.errorText);
 
   vtsl::engine::ResultContext context;
@@ -211,14 +180,14 @@ CCapturedResultArray* CaptureAllPages(Pages& pages, const char* path, const Capt
   return internal::NewCapturedResultArray(results);
 }
 
-void WriteMessage(char* buffer, int length, const char* text) {
+}  // namespace
+
+void internal::WriteMessage(char* buffer, int length, const std::string& text) {
   if (buffer == nullptr || length <= 0) return;
-  const std::size_t n = std::min(std::strlen(text), static_cast<std::size_t>(length - 1));
-  std::memcpy(buffer, text, n);
+  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(length - 1));
+  std::memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
 }
-
-}  // namespace
 
 COrvellaRouter::COrvellaRouter() : impl_(new Impl) {}
 
@@ -228,7 +197,7 @@ CCapturedResult* COrvellaRouter::Capture(const char* filePath, const char* templ
   return GuardedResult([&]() -> CCapturedResult* {
     CaptureTemplate t;
     std::string message;
-    int code = impl_->Resolve(templateName, &t, &message);
+    int code = Resolve(*impl_, templateName, &t, &message);
     if (code != EC_OK) return ErrorResult(code, message);
     std::vector<unsigned char> bytes;
     code = internal::ReadFileBytes(filePath, &bytes, &message);
@@ -243,7 +212,7 @@ CCapturedResult* COrvellaRouter::Capture(const unsigned char* fileBytes, int fil
   return GuardedResult([&]() -> CCapturedResult* {
     CaptureTemplate t;
     std::string message;
-    const int code = impl_->Resolve(templateName, &t, &message);
+    const int code = Resolve(*impl_, templateName, &t, &message);
     if (code != EC_OK) return ErrorResult(code, message);
     Pages pages = internal::DecodeImageBytes(
         fileBytes, fileSize > 0 ? static_cast<std::size_t>(fileSize) : 0, false);
@@ -255,7 +224,7 @@ CCapturedResult* COrvellaRouter::Capture(const CImageData* image, const char* te
   return GuardedResult([&]() -> CCapturedResult* {
     CaptureTemplate t;
     std::string message;
-    const int code = impl_->Resolve(templateName, &t, &message);
+    const int code = Resolve(*impl_, templateName, &t, &message);
     if (code != EC_OK) return ErrorResult(code, message);
     if (image == nullptr) return ErrorResult(EC_NULL_POINTER, "The image is null.");
     return CaptureImage(*image, t);  // checks the image first
@@ -267,7 +236,7 @@ CCapturedResultArray* COrvellaRouter::CaptureMultiPages(const char* filePath,
   return GuardedArray([&]() -> CCapturedResultArray* {
     CaptureTemplate t;
     std::string message;
-    int code = impl_->Resolve(templateName, &t, &message);
+    int code = Resolve(*impl_, templateName, &t, &message);
     if (code != EC_OK) return internal::NewCapturedResultArray({ErrorResult(code, message)});
     std::vector<unsigned char> bytes;
     code = internal::ReadFileBytes(filePath, &bytes, &message);
@@ -282,7 +251,7 @@ CCapturedResultArray* COrvellaRouter::CaptureMultiPages(const unsigned char* fil
   return GuardedArray([&]() -> CCapturedResultArray* {
     CaptureTemplate t;
     std::string message;
-    const int code = impl_->Resolve(templateName, &t, &message);
+    const int code = Resolve(*impl_, templateName, &t, &message);
     if (code != EC_OK) return internal::NewCapturedResultArray({ErrorResult(code, message)});
     Pages pages = internal::DecodeImageBytes(
         fileBytes, fileSize > 0 ? static_cast<std::size_t>(fileSize) : 0, true);
@@ -293,7 +262,7 @@ CCapturedResultArray* COrvellaRouter::CaptureMultiPages(const unsigned char* fil
 int COrvellaRouter::StartCapturing(const char*, bool, char* errorMsgBuffer,
                                    int errorMsgBufferLen) {
   // A router has no input yet, so there is nothing to capture from.
-  WriteMessage(errorMsgBuffer, errorMsgBufferLen,
+  internal::WriteMessage(errorMsgBuffer, errorMsgBufferLen,
                "No image source has been set: set an input before starting to capture.");
   return EC_NO_IMAGE_SOURCE;
 }

@@ -1,6 +1,8 @@
 // The router's preset templates.
 #include "templates.h"
 
+#include <iterator>
+
 #include "veltrane/router.h"
 
 namespace veltrane {
@@ -51,16 +53,48 @@ namespace {
 
 using vtsl::engine::Effort;
 
+// What every template starts from: the whole image (0 to 100 percent), 4
+// parallel tasks, a timeout of 10 s, and the barcode reader's defaults.
+SimplifiedOrvellaSettings BaseSettings() {
+  SimplifiedOrvellaSettings s{};
+  const int corners[4][2] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+  for (int i = 0; i < 4; ++i) {
+    s.roi.points[i].coordinate[0] = corners[i][0];
+    s.roi.points[i].coordinate[1] = corners[i][1];
+  }
+  s.roiMeasuredInPercentage = 1;
+  s.maxParallelTasks = 4;
+  s.timeout = 10000;
+  SimplifiedTessilonSettings& b = s.barcodeSettings;
+  b.barcodeFormatIds = BF_DEFAULT;
+  b.grayscaleTransformationModes[0] = GTM_ORIGINAL;
+  b.grayscaleEnhancementModes[0] = GEM_GENERAL;
+  const LocalizationMode localization[] = {LM_CONNECTED_BLOCKS, LM_SCAN_DIRECTLY, LM_STATISTICS, LM_LINES};
+  for (std::size_t i = 0; i < std::size(localization); ++i) b.localizationModes[i] = localization[i];
+  const DeblurMode deblur[] = {DM_BASED_ON_LOC_BIN,     DM_THRESHOLD_BINARIZATION, DM_DIRECT_BINARIZATION,
+                               DM_SMOOTHING,            DM_GRAY_EQUALIZATION,      DM_MORPHING,
+                               DM_DEEP_ANALYSIS,        DM_SHARPENING,             DM_SHARPENING_SMOOTHING};
+  for (std::size_t i = 0; i < std::size(deblur); ++i) b.deblurModes[i] = deblur[i];
+  b.minResultConfidence = 30;
+  b.maxThreadsInOneTask = 4;
+  b.scaleDownThreshold = 2300;
+  for (auto* modes : {s.labelSettings.grayscaleTransformationModes, s.documentSettings.grayscaleTransformationModes})
+    modes[0] = GTM_ORIGINAL;
+  for (auto* modes : {s.labelSettings.grayscaleEnhancementModes, s.documentSettings.grayscaleEnhancementModes})
+    modes[0] = GEM_GENERAL;
+  return s;
+}
+
 CaptureTemplate Barcodes(const char* name, Effort effort, int expected, bool originalImage) {
   CaptureTemplate t;
   t.name = name;
   t.task = Task::kReadBarcodes;
-  t.read.formats = BF_DEFAULT;
-  t.read.expectedCount = expected;
-  t.read.effort = effort;
-  t.originalImageItem = originalImage;
+  t.effort = effort;
   t.targetROIDefName = "roi-read-barcodes";
   t.taskName = "task-read-barcodes";
+  t.settings = BaseSettings();
+  t.settings.outputOriginalImage = originalImage ? 1 : 0;
+  t.settings.barcodeSettings.expectedBarcodesCount = expected;
   return t;
 }
 
@@ -68,33 +102,50 @@ CaptureTemplate Other(const char* name, Task task) {
   CaptureTemplate t;
   t.name = name;
   t.task = task;
-  t.read.formats = BF_NULL;
+  t.settings = BaseSettings();
+  t.settings.barcodeSettings.barcodeFormatIds = BF_NULL;
   return t;
 }
 
-const CaptureTemplate kPresets[] = {
-    Barcodes(kDefault, Effort::kBalanced, 0, true),
-    Barcodes(kReadBarcodes, Effort::kBalanced, 0, false),
-    Barcodes(kReadBarcodesSpeedFirst, Effort::kSpeed, 0, false),
-    Barcodes(kReadBarcodesReadRateFirst, Effort::kReadRate, 0, false),
-    Barcodes(kReadSingleBarcode, Effort::kBalanced, 1, false),
-    Other(kRecognizeTextLines, Task::kRecognizeTextLines),
-    Other(kRecognizeNumbers, Task::kRecognizeTextLines),
-    Other(kRecognizeLetters, Task::kRecognizeTextLines),
-    Other(kRecognizeNumbersAndLetters, Task::kRecognizeTextLines),
-    Other(kRecognizeNumbersAndUppercaseLetters, Task::kRecognizeTextLines),
-    Other(kRecognizeUppercaseLetters, Task::kRecognizeTextLines),
-    Other(kDetectDocumentBoundaries, Task::kProcessDocument),
-    Other(kDetectAndNormalizeDocument, Task::kProcessDocument),
-    Other(kNormalizeDocument, Task::kProcessDocument),
-};
+std::vector<CaptureTemplate> MakePresets() {
+  return {
+      Barcodes(kDefault, Effort::kBalanced, 0, true),
+      Barcodes(kReadBarcodes, Effort::kBalanced, 0, false),
+      Barcodes(kReadBarcodesSpeedFirst, Effort::kSpeed, 0, false),
+      Barcodes(kReadBarcodesReadRateFirst, Effort::kReadRate, 0, false),
+      Barcodes(kReadSingleBarcode, Effort::kBalanced, 1, false),
+      Other(kRecognizeTextLines, Task::kRecognizeTextLines),
+      Other(kRecognizeNumbers, Task::kRecognizeTextLines),
+      Other(kRecognizeLetters, Task::kRecognizeTextLines),
+      Other(kRecognizeNumbersAndLetters, Task::kRecognizeTextLines),
+      Other(kRecognizeNumbersAndUppercaseLetters, Task::kRecognizeTextLines),
+      Other(kRecognizeUppercaseLetters, Task::kRecognizeTextLines),
+      Other(kDetectDocumentBoundaries, Task::kProcessDocument),
+      Other(kDetectAndNormalizeDocument, Task::kProcessDocument),
+      Other(kNormalizeDocument, Task::kProcessDocument),
+  };
+}
+
+// Made when the library loads, so that the objects they hold are alive
+// before any caller counts live objects.
+const std::vector<CaptureTemplate> kPresetList = MakePresets();
 
 }  // namespace
 
+const std::vector<CaptureTemplate>& Presets() { return kPresetList; }
+
 const CaptureTemplate* FindPreset(const std::string& name) {
-  for (const CaptureTemplate& t : kPresets)
+  for (const CaptureTemplate& t : Presets())
     if (t.name == name) return &t;
   return nullptr;
+}
+
+vtsl::engine::ReadSettings ReadSettingsOf(const CaptureTemplate& t) {
+  vtsl::engine::ReadSettings read;
+  read.formats = t.settings.barcodeSettings.barcodeFormatIds;
+  read.expectedCount = t.settings.barcodeSettings.expectedBarcodesCount;
+  read.effort = t.effort;
+  return read;
 }
 
 }  // namespace internal

@@ -6,7 +6,7 @@ PyMODINIT_FUNC PyInit__VeltraneOrvellaRouter() {
   static PyModuleDef definition = {
       PyModuleDef_HEAD_INIT, "_VeltraneOrvellaRouter", nullptr, -1,
       AssembleMethods({router::RouterMethods(), router::ResultMethods(), router::PresetMethods(),
-                       router::SettingsRecordMethods()}),
+                       router::SettingsRecordMethods(), router::SettingsMethods()}),
       nullptr, nullptr, nullptr, nullptr,
   };
   PyObject* module = StartModule(&definition, Module::Router);

@@ -9,6 +9,7 @@ Methods RouterMethods();
 Methods ResultMethods();
 Methods PresetMethods();
 Methods SettingsRecordMethods();
+Methods SettingsMethods();
 
 // Installs the module's integer constants into its dict.
 void AddConstants(PyObject* dict);

@@ -148,6 +148,44 @@ class COrvellaRouter:
     def resume_capturing(self):
         _router.COrvellaRouter_ResumeCapturing(self)
 
+    # Settings.  Each returns a tuple that starts with the status code (0 on
+    # success, an EC_ constant of veltrane.core otherwise) and never raises
+    # for a failure of the SDK.
+
+    def init_settings(self, content):
+        """Loads the templates of a settings text (JSON); returns (code,
+        message).  A template replaces the router's template of its name."""
+        return _router.COrvellaRouter_InitSettings(self, content)
+
+    def init_settings_from_file(self, file_path):
+        """As init_settings, from a file; returns (code, message)."""
+        return _router.COrvellaRouter_InitSettingsFromFile(self, file_path)
+
+    def output_settings(self, template_name, include_default_values=False):
+        """The settings text of a template ("*": of every template); returns
+        (code, text or None, message)."""
+        return _router.COrvellaRouter_OutputSettings(self, template_name, include_default_values)
+
+    def output_settings_to_file(self, template_name, file_path, include_default_values=False):
+        """Writes the settings text to a file; returns (code, message)."""
+        return _router.COrvellaRouter_OutputSettingsToFile(self, template_name, file_path,
+                                                           include_default_values)
+
+    def get_simplified_settings(self, template_name):
+        """Returns (code, message, SimplifiedOrvellaSettings): a copy of the
+        template's settings, to change and give to update_settings."""
+        return _router.COrvellaRouter_GetSimplifiedSettings(self, template_name)
+
+    def update_settings(self, template_name, settings):
+        """Changes the template to ``settings`` (a SimplifiedOrvellaSettings);
+        returns (code, message).  The next capture with the template uses
+        them."""
+        return _router.COrvellaRouter_UpdateSettings(self, template_name, settings)
+
+    def reset_settings(self):
+        """Back to the built-in templates; returns (code, message)."""
+        return _router.COrvellaRouter_ResetSettings(self)
+
 
 _router.COrvellaRouter_register(COrvellaRouter)
 
@@ -174,6 +212,9 @@ def _embedded(field, attribute, doc):
 
     def set(self, value):
         write(self, value)
+        # The next read makes a new view: the mode lists that the old one
+        # kept would otherwise be written back over the bytes just copied in.
+        self.__dict__.pop(attribute, None)
 
     return property(get, set, doc=doc)
 

@@ -338,6 +338,14 @@ class SyncTests(Case):
         self.assertEqual(data[52:60], b"\xff" * 8)
         self.assertEqual(struct.unpack_from("<i", data, 52 + 8)[0], 0x01020304)
         self.assertEqual(struct.unpack_from("<i", data, 52 + 148)[0], 77)
+        source = barcode.SimplifiedTessilonSettings()  # through the barcode module's own record
+        source.scale_down_threshold = 0x0A0B0C0D
+        source.barcode_text_reg_ex_pattern = "ab"
+        settings.barcode_settings = source
+        data = record_bytes(settings)
+        self.assertEqual(struct.unpack_from("<i", data, 52 + 416)[0], 0x0A0B0C0D)
+        self.assertEqual(data[52 + 156:52 + 159], b"ab\0")
+        self.assertEqual(data[52:60], bytes(8))
 
 
 class SettingsTextTests(Case):

@@ -746,8 +746,19 @@ class Reader {
     return symbols;
   }
 
+  bool TimedOut() const { return timedOut_; }
+
  private:
-  bool Done() const { return static_cast<int>(found_.size()) >= wanted_; }
+  bool Full() const { return static_cast<int>(found_.size()) >= wanted_; }
+
+  // Nothing more to read: the symbols wanted are found, or the deadline
+  // has passed (checked between passes, layers, regions and rounds).
+  bool Done() {
+    if (Full()) return true;
+    if (!timedOut_ && std::chrono::steady_clock::now() >= settings_.deadline) timedOut_ = true;
+    return timedOut_;
+  }
+
   int Remaining() const { return wanted_ - static_cast<int>(found_.size()); }
 
   ZXing::DecodeHints Hints(ZXing::BarcodeFormats formats) const {
@@ -796,7 +807,7 @@ class Reader {
     const ZXing::Results results = crop == nullptr ? Read(layer.image, hints)
                                                    : Read(layer.image, hints, *crop);
     for (const ZXing::Result& r : results) {
-      if (Done()) break;
+      if (Full()) break;
       if (!r.isValid() || IsLinear(r.format())) continue;
       Found f;
       if (!Fill(r, layer, &f.symbol, crop)) continue;
@@ -967,6 +978,7 @@ class Reader {
   const ReadSettings settings_;
   const Plan plan_;
   int wanted_ = INT_MAX;
+  bool timedOut_ = false;
   std::vector<Found> found_;
 };
 
@@ -983,6 +995,12 @@ BarcodeFormat ReadableFormats() {
   return all;
 }
 
+int LowestConfidence() {
+  int lowest = 100;
+  for (const FormatRow& row : kFormats) lowest = std::min(lowest, row.confidence);
+  return lowest;
+}
+
 DecodeOutcome DecodeGrayscale(const Grayscale& image, const ReadSettings& settings) {
   DecodeOutcome outcome;
   if (image.width <= 0 || image.height <= 0 ||
@@ -992,7 +1010,9 @@ DecodeOutcome DecodeGrayscale(const Grayscale& image, const ReadSettings& settin
     return outcome;
   }
   try {
-    outcome.symbols = Reader(image, settings).Run();
+    Reader reader(image, settings);
+    outcome.symbols = reader.Run();
+    outcome.timedOut = reader.TimedOut();
   } catch (const std::bad_alloc&) {
     outcome.errorCode = EC_NO_MEMORY;
     outcome.errorText = "Not enough memory to read the image.";

@@ -23,6 +23,7 @@
 #ifndef VELTRANE_SRC_BARCODE_ENGINE_H
 #define VELTRANE_SRC_BARCODE_ENGINE_H
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ struct ReadSettings {
   BarcodeFormat formats = BF_DEFAULT;  // formats without a reader are ignored
   int expectedCount = 0;               // stop after this many symbols; 0: read all
   Effort effort = Effort::kBalanced;
+  // The read stops between its passes once this time has passed, keeping
+  // what it found so far.
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 };
 
 struct Point {
@@ -141,6 +145,7 @@ struct DecodeOutcome {
   int errorCode = EC_OK;
   std::string errorText;  // "" when errorCode is EC_OK
   std::vector<Symbol> symbols;
+  bool timedOut = false;  // the deadline stopped the read before its last pass
 };
 
 // EC_OK for an image the engine can read; else EC_NULL_POINTER,
@@ -168,6 +173,10 @@ VELTRANE_API const char* FormatName(BarcodeFormat format);
 
 // The formats the engine has a reader for.
 VELTRANE_API BarcodeFormat ReadableFormats();
+
+// The lowest confidence the engine gives a symbol of any format: a lower
+// minimum confidence drops nothing.
+VELTRANE_API int LowestConfidence();
 
 // What a decoded-barcodes result carries besides its items.
 struct ResultContext {

@@ -7,20 +7,29 @@
 // capture on one router at once. The lock is never held while the router
 // calls out of itself.
 //
+// A capture follows its template's settings: reading.cpp reads the region
+// of interest and filters what it finds; here the timeout becomes a
+// deadline for the whole capture (all pages of a multi-page one), and the
+// pages of a multi-page capture are read on up to maxParallelTasks threads.
+//
 // Continuous capturing needs an input (an image source adapter), which the
 // router cannot be given yet; StartCapturing says so. The router keeps the
 // state that start, stop, pause and resume leave it in, so that the fetch
 // and worker threads that come with inputs have a place to live.
+#include <algorithm>
+#include <atomic>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "../barcode/engine.h"
 #include "../core/ref_counted.h"
 #include "../core/result_items.h"
 #include "image_io.h"
+#include "reading.h"
 #include "results.h"
 #include "router_impl.h"
 #include "templates.h"
@@ -33,6 +42,7 @@ using basic_structures::CCapturedResultItem;
 using basic_structures::CFileImageTag;
 using basic_structures::CImageData;
 using internal::CaptureTemplate;
+using internal::Clock;
 using internal::Pages;
 using internal::ResultHeader;
 using internal::Task;
@@ -96,22 +106,30 @@ Result* Guarded(Make make, Fail fail) {
   }
 }
 
-CCapturedResult* GuardedResult(const std::function<CCapturedResult*()>& make) {
+template <typename Make>
+CCapturedResult* GuardedResult(Make make) {
   return Guarded<CCapturedResult>(make, [](int code, const char* text) {
     return ErrorResult(code, text);
   });
 }
 
-CCapturedResultArray* GuardedArray(const std::function<CCapturedResultArray*()>& make) {
+template <typename Make>
+CCapturedResultArray* GuardedArray(Make make) {
   return Guarded<CCapturedResultArray>(make, [](int code, const char* text) {
     return internal::NewCapturedResultArray({ErrorResult(code, text)});
   });
 }
 
-// Reads the barcodes of an image the engine has checked, by template.
-CCapturedResult* CaptureImage(const CImageData& image, const CaptureTemplate& t) {
+std::string TimeoutText(const CaptureTemplate& t, const char* outcome) {
+  return "The capture took longer than its timeout of " + std::to_string(t.settings.timeout) + " ms; " + outcome;
+}
+
+// Reads the barcodes of an image the engine has checked, by template, until
+// the deadline.
+CCapturedResult* CaptureImage(const CImageData& image, const CaptureTemplate& t, Clock::time_point deadline) {
   std::string message;
-  const int code = vtsl::engine::CheckImage(&image, &message);
+  vtsl::engine::Grayscale gray;
+  const int code = vtsl::engine::ToGrayscale(&image, &gray, &message);
   if (code != EC_OK) return ErrorResult(code, message);
 
   ResultHeader header;
@@ -122,10 +140,16 @@ CCapturedResult* CaptureImage(const CImageData& image, const CaptureTemplate& t)
       original(nullptr, [](CCapturedResultItem* item) { item->Release(); });
   if (t.settings.outputOriginalImage != 0) original.reset(veltrane::internal::NewOriginalImageItem(image));
 
-  const vtsl::engine::DecodeOutcome outcome = vtsl::engine::Decode(&image, internal::ReadSettingsOf(t));
+  const vtsl::engine::DecodeOutcome outcome = internal::ReadBarcodes(gray, t, deadline);
   if (outcome.errorCode != EC_OK) return ErrorResult(outcome.errorCode, outcome.errorText);
+  if (outcome.timedOut) {
+    header.errorCode = EC_TIMEOUT;
+    header.errorText = TimeoutText(t, "the barcodes found so far are kept.");
+  }
 
   vtsl::engine::ResultContext context;
+  context.errorCode = header.errorCode;
+  context.errorText = header.errorText;
   context.hashId = header.hashId;
   context.tag = header.tag;
   context.referenceItem = original.get();
@@ -144,40 +168,68 @@ CCapturedResult* CaptureImage(const CImageData& image, const CaptureTemplate& t)
   return internal::NewCapturedResult(header, items, decoded);
 }
 
-// The result of one page: its error, or the capture of its image tagged
-// with where it came from (path null for bytes).
+// The result of one page: its error, the timeout when the deadline passed
+// before it was started, or the capture of its image tagged with where it
+// came from (path null for bytes).
 CCapturedResult* CapturePage(internal::Page& page, int pageNumber, int totalPages,
-                             const char* path, const CaptureTemplate& t) {
+                             const char* path, const CaptureTemplate& t, Clock::time_point deadline) {
   if (page.errorCode != EC_OK || !page.image) return ErrorResult(page.errorCode, page.errorText);
+  if (Clock::now() >= deadline) return ErrorResult(EC_TIMEOUT, TimeoutText(t, "this page was not read."));
   const CFileImageTag tag(path, pageNumber, totalPages);
   page.image->SetImageTag(&tag);
-  return CaptureImage(*page.image, t);
+  return CaptureImage(*page.image, t, deadline);
 }
 
-CCapturedResult* CaptureFirstPage(Pages& pages, const char* path, const CaptureTemplate& t) {
+CCapturedResult* PagesError(const Pages& pages) {
+  return ErrorResult(pages.errorCode != EC_OK ? pages.errorCode : EC_IMAGE_READ_FAILED, pages.errorText);
+}
+
+CCapturedResult* CaptureFirstPage(Pages& pages, const char* path, const CaptureTemplate& t,
+                                  Clock::time_point deadline) {
+  if (pages.errorCode != EC_OK || pages.pages.empty()) return PagesError(pages);
+  return CapturePage(pages.pages.front(), 0, pages.totalPages, path, t, deadline);
+}
+
+// Threads a multi-page capture may read its pages on at once.
+std::size_t TaskCount(const CaptureTemplate& t, std::size_t pages) {
+  const unsigned most = t.settings.maxParallelTasks > 0 ? static_cast<unsigned>(t.settings.maxParallelTasks)
+                                                        : std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(most, 1, std::max<std::size_t>(pages, 1));
+}
+
+// Each page is read by one task; the tasks share the template and the
+// page list, and each writes only its own page and its own result slot.
+// The calling thread is one of the tasks; when a thread cannot be started
+// the others do its pages.
+CCapturedResultArray* CaptureAllPages(Pages& pages, const char* path, const CaptureTemplate& t,
+                                      Clock::time_point deadline) {
   if (pages.errorCode != EC_OK || pages.pages.empty())
-    return ErrorResult(pages.errorCode != EC_OK ? pages.errorCode : EC_IMAGE_READ_FAILED,
-                       pages.errorText);
-  return CapturePage(pages.pages.front(), 0, pages.totalPages, path, t);
-}
-
-CCapturedResultArray* CaptureAllPages(Pages& pages, const char* path, const CaptureTemplate& t) {
-  std::vector<CCapturedResult*> results;
+    return internal::NewCapturedResultArray({PagesError(pages)});
+  std::vector<CCapturedResult*> results(pages.pages.size(), nullptr);
+  std::atomic<std::size_t> next{0};
+  const auto work = [&]() {
+    for (std::size_t i = next++; i < results.size(); i = next++)
+      results[i] = GuardedResult([&]() {
+        return CapturePage(pages.pages[i], static_cast<int>(i), pages.totalPages, path, t, deadline);
+      });
+  };
+  const std::size_t tasks = TaskCount(t, results.size());
+  std::vector<std::thread> threads;
+  threads.reserve(tasks - 1);
   try {
-    if (pages.errorCode != EC_OK || pages.pages.empty()) {
-      results.push_back(
-          ErrorResult(pages.errorCode != EC_OK ? pages.errorCode : EC_IMAGE_READ_FAILED,
-                      pages.errorText));
-    } else {
-      for (std::size_t i = 0; i < pages.pages.size(); ++i)
-        results.push_back(
-            CapturePage(pages.pages[i], static_cast<int>(i), pages.totalPages, path, t));
-    }
+    while (threads.size() + 1 < tasks) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No more threads: those running, and this one, read the pages.
+  }
+  work();
+  for (std::thread& thread : threads) thread.join();
+  try {
+    return internal::NewCapturedResultArray(results);
   } catch (...) {
-    for (CCapturedResult* r : results) r->Release();
+    for (CCapturedResult* r : results)
+      if (r != nullptr) r->Release();
     throw;
   }
-  return internal::NewCapturedResultArray(results);
 }
 
 }  // namespace
@@ -199,11 +251,12 @@ CCapturedResult* COrvellaRouter::Capture(const char* filePath, const char* templ
     std::string message;
     int code = Resolve(*impl_, templateName, &t, &message);
     if (code != EC_OK) return ErrorResult(code, message);
+    const Clock::time_point deadline = internal::DeadlineOf(t);
     std::vector<unsigned char> bytes;
     code = internal::ReadFileBytes(filePath, &bytes, &message);
     if (code != EC_OK) return ErrorResult(code, message);
     Pages pages = internal::DecodeImageBytes(bytes.data(), bytes.size(), false);
-    return CaptureFirstPage(pages, filePath, t);
+    return CaptureFirstPage(pages, filePath, t, deadline);
   });
 }
 
@@ -214,9 +267,10 @@ CCapturedResult* COrvellaRouter::Capture(const unsigned char* fileBytes, int fil
     std::string message;
     const int code = Resolve(*impl_, templateName, &t, &message);
     if (code != EC_OK) return ErrorResult(code, message);
+    const Clock::time_point deadline = internal::DeadlineOf(t);
     Pages pages = internal::DecodeImageBytes(
         fileBytes, fileSize > 0 ? static_cast<std::size_t>(fileSize) : 0, false);
-    return CaptureFirstPage(pages, nullptr, t);
+    return CaptureFirstPage(pages, nullptr, t, deadline);
   });
 }
 
@@ -226,8 +280,9 @@ CCapturedResult* COrvellaRouter::Capture(const CImageData* image, const char* te
     std::string message;
     const int code = Resolve(*impl_, templateName, &t, &message);
     if (code != EC_OK) return ErrorResult(code, message);
+    const Clock::time_point deadline = internal::DeadlineOf(t);
     if (image == nullptr) return ErrorResult(EC_NULL_POINTER, "The image is null.");
-    return CaptureImage(*image, t);  // checks the image first
+    return CaptureImage(*image, t, deadline);  // checks the image first
   });
 }
 
@@ -238,11 +293,12 @@ CCapturedResultArray* COrvellaRouter::CaptureMultiPages(const char* filePath,
     std::string message;
     int code = Resolve(*impl_, templateName, &t, &message);
     if (code != EC_OK) return internal::NewCapturedResultArray({ErrorResult(code, message)});
+    const Clock::time_point deadline = internal::DeadlineOf(t);
     std::vector<unsigned char> bytes;
     code = internal::ReadFileBytes(filePath, &bytes, &message);
     if (code != EC_OK) return internal::NewCapturedResultArray({ErrorResult(code, message)});
     Pages pages = internal::DecodeImageBytes(bytes.data(), bytes.size(), true);
-    return CaptureAllPages(pages, filePath, t);
+    return CaptureAllPages(pages, filePath, t, deadline);
   });
 }
 
@@ -253,9 +309,10 @@ CCapturedResultArray* COrvellaRouter::CaptureMultiPages(const unsigned char* fil
     std::string message;
     const int code = Resolve(*impl_, templateName, &t, &message);
     if (code != EC_OK) return internal::NewCapturedResultArray({ErrorResult(code, message)});
+    const Clock::time_point deadline = internal::DeadlineOf(t);
     Pages pages = internal::DecodeImageBytes(
         fileBytes, fileSize > 0 ? static_cast<std::size_t>(fileSize) : 0, true);
-    return CaptureAllPages(pages, nullptr, t);
+    return CaptureAllPages(pages, nullptr, t, deadline);
   });
 }
 

@@ -141,9 +141,15 @@ const CaptureTemplate* FindPreset(const std::string& name) {
 }
 
 vtsl::engine::ReadSettings ReadSettingsOf(const CaptureTemplate& t) {
+  const SimplifiedTessilonSettings& b = t.settings.barcodeSettings;
   vtsl::engine::ReadSettings read;
-  read.formats = t.settings.barcodeSettings.barcodeFormatIds;
-  read.expectedCount = t.settings.barcodeSettings.expectedBarcodesCount;
+  read.formats = b.barcodeFormatIds;
+  // A symbol that a filter drops must not use up the expected count, so
+  // with a filter that may drop one the reader reads all and the capture
+  // cuts the list.
+  const bool filtered = b.minResultConfidence > vtsl::engine::LowestConfidence() || b.minBarcodeTextLength > 0 ||
+                        b.barcodeTextRegExPattern[0] != '\0';
+  read.expectedCount = filtered ? 0 : b.expectedBarcodesCount;
   read.effort = t.effort;
   return read;
 }

@@ -163,22 +163,14 @@ constexpr const char kQRCodewordsSet[] = "CQRCodeDetails_codewords_set";
 PyObject* CQRCodeDetails_codewords_set(PyObject*, PyObject* args) {
   Call call(args, kQRCodewordsSet, 2);
   CQRCodeDetails* object = call.pointer<CQRCodeDetails>(1, kQR);
+  int size = 0;
+  const unsigned char* data = call.Bytes(2, &size);
   if (!call) return nullptr;
-  PyObject* data = call.arg(2);
-  if (!PyBytes_Check(data) || PyBytes_GET_SIZE(data) == 0) {
-    call.fail(0, 2, "unsigned char *");  // RuntimeError, in place of Python's own
-    return nullptr;
-  }
-  const Py_ssize_t size = PyBytes_GET_SIZE(data);
-  if (size > INT_MAX) {  // the count is 32 bits
-    call.fail(ERR_OVERFLOW, 2, "unsigned char *");
-    return nullptr;
-  }
   if (!object) return NoneResult();
   auto* copy = new unsigned char[static_cast<std::size_t>(size)];
-  std::memcpy(copy, PyBytes_AS_STRING(data), static_cast<std::size_t>(size));
+  std::memcpy(copy, data, static_cast<std::size_t>(size));
   ReplaceArray<&CQRCodeDetails::codewords>(object, copy, static_cast<std::size_t>(size), DeleteBytes);
-  object->codewordsCount = static_cast<int>(size);
+  object->codewordsCount = size;
   return NoneResult();
 }
 

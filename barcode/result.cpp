@@ -47,47 +47,12 @@ PyObject* CopyBarcodeDetails(const CBarcodeDetails* d, BarcodeFormat f) {
 namespace {
 
 using veltrane::basic_structures::CImageTag;
-using veltrane::basic_structures::CQuadrilateral;
 using veltrane::vtsl::CBarcodeResultItem;
 using veltrane::vtsl::CDecodedBarcodesResult;
 
 constexpr Param kConstItem{TypeId::CBarcodeResultItem, "veltrane::vtsl::CBarcodeResultItem const *"};
 constexpr Param kConstResult{TypeId::CDecodedBarcodesResult, "veltrane::vtsl::CDecodedBarcodesResult const *"};
 constexpr Param kResult{TypeId::CDecodedBarcodesResult, "veltrane::vtsl::CDecodedBarcodesResult *"};
-
-PyObject* CBarcodeResultItem_GetBytes(PyObject*, PyObject* arg) {
-  Call call(OneArg{}, arg, "CBarcodeResultItem_GetBytes");
-  const CBarcodeResultItem* item = call.self<CBarcodeResultItem>(kConstItem);
-  if (!call) return nullptr;
-  const unsigned char* bytes = item->GetBytes();
-  const int length = bytes ? item->GetBytesLength() : 0;
-  return PyBytes_FromStringAndSize(reinterpret_cast<const char*>(bytes), length > 0 ? length : 0);
-}
-
-PyObject* CBarcodeResultItem_GetLocation(PyObject*, PyObject* arg) {
-  Call call(OneArg{}, arg, "CBarcodeResultItem_GetLocation");
-  const CBarcodeResultItem* item = call.self<CBarcodeResultItem>(kConstItem);
-  if (!call) return nullptr;
-  const CQuadrilateral location = item->GetLocation();
-  return WrapPointer(new CQuadrilateral(location), TypeId::CQuadrilateral, WRAP_OWN);
-}
-
-PyObject* CBarcodeResultItem_GetDetails(PyObject*, PyObject* arg) {
-  Call call(OneArg{}, arg, "CBarcodeResultItem_GetDetails");
-  const CBarcodeResultItem* item = call.self<CBarcodeResultItem>(kConstItem);
-  if (!call) return nullptr;
-  const CBarcodeDetails* details = item->GetDetails();
-  if (!details) return NoneResult();  // the format is not asked then
-  return CopyBarcodeDetails(details, item->GetFormat());
-}
-
-PyObject* CBarcodeResultItem_GetECISegment(PyObject*, PyObject* args) {
-  Call call(args, "CBarcodeResultItem_GetECISegment", 2);
-  const CBarcodeResultItem* item = call.self<CBarcodeResultItem>(kConstItem);
-  const int index = call.Int(2);
-  if (!call) return nullptr;
-  return WrapPointer(CopyECISegment(item->GetECISegment(index)), TypeId::CECISegment, WRAP_OWN);
-}
 
 PyObject* CDecodedBarcodesResult_GetOriginalImageTag(PyObject*, PyObject* arg) {
   Call call(OneArg{}, arg, "CDecodedBarcodesResult_GetOriginalImageTag");
@@ -132,17 +97,17 @@ Methods ResultMethods() {
       VT_GETTER_ENTRY(CBarcodeResultItem, GetFormat, kConstItem),
       VT_GETTER_ENTRY(CBarcodeResultItem, GetFormatString, kConstItem),
       VT_GETTER_ENTRY(CBarcodeResultItem, GetText, kConstItem),
-      {"CBarcodeResultItem_GetBytes", CBarcodeResultItem_GetBytes, METH_O, nullptr},
+      VT_BARCODE_ENTRY(CBarcodeResultItem, GetBytes, BarcodeBytes, METH_O, kConstItem),
       VT_GETTER_ENTRY(CBarcodeResultItem, GetBytesLength, kConstItem),
-      {"CBarcodeResultItem_GetLocation", CBarcodeResultItem_GetLocation, METH_O, nullptr},
+      VT_COPY_ENTRY(CBarcodeResultItem, GetLocation, kConstItem, TypeId::CQuadrilateral),
       VT_GETTER_ENTRY(CBarcodeResultItem, GetConfidence, kConstItem),
       VT_GETTER_ENTRY(CBarcodeResultItem, GetAngle, kConstItem),
       VT_GETTER_ENTRY(CBarcodeResultItem, GetModuleSize, kConstItem),
-      {"CBarcodeResultItem_GetDetails", CBarcodeResultItem_GetDetails, METH_O, nullptr},
+      VT_BARCODE_ENTRY(CBarcodeResultItem, GetDetails, BarcodeDetails, METH_O, kConstItem),
       VT_GETTER_ENTRY(CBarcodeResultItem, IsDPM, kConstItem),
       VT_GETTER_ENTRY(CBarcodeResultItem, IsMirrored, kConstItem),
       VT_GETTER_ENTRY(CBarcodeResultItem, GetECISegmentsCount, kConstItem),
-      {"CBarcodeResultItem_GetECISegment", CBarcodeResultItem_GetECISegment, METH_VARARGS, nullptr},
+      VT_BARCODE_ENTRY(CBarcodeResultItem, GetECISegment, BarcodeECISegment, METH_VARARGS, kConstItem),
       VT_REGISTER_ENTRY(CBarcodeResultItem, TypeId::CBarcodeResultItem),
 
       VT_GETTER_ENTRY(CDecodedBarcodesResult, GetOriginalImageHashId, kConstResult),

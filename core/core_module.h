@@ -15,6 +15,7 @@ Methods ImageMethods();
 Methods TagMethods();
 Methods RecordMethods();
 Methods ResultMethods();
+Methods ElementMethods();
 
 // Installs the module's integer constants into its dict.
 void AddConstants(PyObject* dict);

@@ -25,7 +25,9 @@ PyMODINIT_FUNC PyInit__VeltraneCore() {
   static PyModuleDef definition = {
       PyModuleDef_HEAD_INIT, "_VeltraneCore", nullptr, -1,
       AssembleMethods({core::PointMethods(), core::GeometryMethods(), core::ContourMethods(),
-                       core::ImageMethods(), core::TagMethods(), core::RecordMethods(), core::ResultMethods()}), nullptr, nullptr, nullptr, nullptr,
+                       core::ImageMethods(), core::TagMethods(), core::RecordMethods(), core::ResultMethods(),
+                       core::ElementMethods()}),
+      nullptr, nullptr, nullptr, nullptr,
   };
   PyObject* module = StartModule(&definition, Module::Core);
   if (!module) return nullptr;

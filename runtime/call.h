@@ -13,6 +13,7 @@
 // a message is the Python position unless a conversion is given another.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 
 #include "runtime.h"
@@ -119,6 +120,24 @@ class Call {
   const char* CString(int i, const char* text = "char const *", int number = 0);
   // Nine numbers of a 3x3 matrix, freed after the call.
   const double* Matrix9(int i, const char* text = "double const [9]", int number = 0);
+  // A bytes object of at least one byte: its own buffer (no copy) and its
+  // size.  Anything else is the argument's RuntimeError; more bytes than a
+  // 32-bit count holds, its OverflowError.
+  unsigned char* Bytes(int i, int* length, const char* text = "unsigned char *", int number = 0) {
+    *length = 0;
+    if (!ok_) return nullptr;
+    PyObject* data = arg(i);
+    if (!data || !PyBytes_Check(data) || PyBytes_GET_SIZE(data) == 0) {
+      fail(0, number ? number : i, text);  // RuntimeError, in place of Python's own
+      return nullptr;
+    }
+    if (PyBytes_GET_SIZE(data) > INT_MAX) {
+      fail(ERR_OVERFLOW, number ? number : i, text);
+      return nullptr;
+    }
+    *length = static_cast<int>(PyBytes_GET_SIZE(data));
+    return reinterpret_cast<unsigned char*>(PyBytes_AS_STRING(data));
+  }
 
   // Raises the argument error for argument `number` (once) and fails the call.
   void fail(int code, int number, const char* text) {

@@ -143,6 +143,70 @@ PyObject* GetMemberValue(PyObject* arg, const char* name, const Param& self) {
   return ScalarResult((object->*Get)());
 }
 
+// A member function without arguments that returns an object: a view of it
+// (not owned) typed `type`, or None for null.
+template <class T, auto Get>
+PyObject* GetMemberView(PyObject* arg, const char* name, const Param& self, TypeId type) {
+  Call call(OneArg{}, arg, name);
+  T* object = call.self<T>(self);
+  if (!call) return nullptr;
+  return WrapPointer(const_cast<void*>(static_cast<const void*>((object->*Get)())), type, 0);
+}
+
+// A member function without arguments that returns an object by value: a
+// new copy of it, owned by its proxy, typed `type`.
+template <class T, auto Get>
+PyObject* GetMemberCopy(PyObject* arg, const char* name, const Param& self, TypeId type) {
+  Call call(OneArg{}, arg, name);
+  T* object = call.self<T>(self);
+  if (!call) return nullptr;
+  using V = decltype((object->*Get)());
+  return WrapPointer(new V((object->*Get)()), type, WRAP_OWN);
+}
+
+template <class M>
+struct SetterTraits;
+template <class C, class V>
+struct SetterTraits<void (C::*)(V)> {
+  using Value = V;
+};
+
+// A member function that takes one value: a number, boolean, enumeration or
+// text (a UTF-8 copy freed after the call, None as null, a char * proxy).
+template <class T, auto Set>
+PyObject* SetMemberValue(PyObject* args, const char* name, const Param& self, const char* text) {
+  using V = typename SetterTraits<decltype(Set)>::Value;
+  Call call(args, name, 2);
+  T* object = call.self<T>(self);
+  V value{};
+  if constexpr (std::is_same_v<V, const char*>) {
+    value = call.CString(2, text);
+  } else {
+    value = ScalarArg<V>(call, 2, text);
+  }
+  if (!call) return nullptr;
+  (object->*Set)(value);
+  return NoneResult();
+}
+
+// A SetLocation-like member function: the quadrilateral by reference, with
+// the four points of its Python object's point list copied in first.
+template <class T, auto Set>
+PyObject* SetMemberLocation(PyObject* args, const char* name, const Param& self) {
+  using veltrane::basic_structures::CQuadrilateral;
+  static constexpr Param kQuadRef{TypeId::CQuadrilateral, "veltrane::basic_structures::CQuadrilateral const &"};
+  Call call(args, name, 2);
+  T* object = call.self<T>(self);
+  auto* location = call.reference<CQuadrilateral>(2, kQuadRef);
+  if (!call) return nullptr;
+  if (!location) {  // a proxy of a null pointer
+    RaiseNullReference(name, 2, kQuadRef.text);
+    return nullptr;
+  }
+  SyncPointList(call.arg(2), location);
+  return ToPython((object->*Set)(*location));
+}
+
 // Release of a reference-counted object.
 template <class T>
 PyObject* ReleaseObject(PyObject* arg, const char* name, const Param& self) {
@@ -321,6 +385,30 @@ constexpr std::array<Form, N + 1> IntPrefixForms(PyCFunction worker) {
   {#Class "_" #Getter,                                                                                      \
    [](PyObject*, PyObject* a) { return ::vrt::GetMemberValue<Class, &Class::Getter>(a, #Class "_" #Getter, self); }, \
    METH_O, nullptr}
+
+// <Class>_<Method>: a view of the object the member function returns.
+#define VT_VIEW_ENTRY(Class, Method, self, type)                                                               \
+  {#Class "_" #Method,                                                                                          \
+   [](PyObject*, PyObject* a) { return ::vrt::GetMemberView<Class, &Class::Method>(a, #Class "_" #Method, self, type); }, \
+   METH_O, nullptr}
+
+// <Class>_<Method>: an owned copy of the value the member function returns.
+#define VT_COPY_ENTRY(Class, Method, self, type)                                                               \
+  {#Class "_" #Method,                                                                                          \
+   [](PyObject*, PyObject* a) { return ::vrt::GetMemberCopy<Class, &Class::Method>(a, #Class "_" #Method, self, type); }, \
+   METH_O, nullptr}
+
+// <Class>_<Setter>: (object, value), a positional entry of exactly two.
+#define VT_SETTER_ENTRY(Class, Setter, self, text)                                                                 \
+  {#Class "_" #Setter,                                                                                              \
+   [](PyObject*, PyObject* a) { return ::vrt::SetMemberValue<Class, &Class::Setter>(a, #Class "_" #Setter, self, text); }, \
+   METH_VARARGS, nullptr}
+
+// <Class>_SetLocation: (object, quadrilateral), the point list synced first.
+#define VT_SET_LOCATION_ENTRY(Class, self)                                                                           \
+  {#Class "_SetLocation",                                                                                             \
+   [](PyObject*, PyObject* a) { return ::vrt::SetMemberLocation<Class, &Class::SetLocation>(a, #Class "_SetLocation", self); }, \
+   METH_VARARGS, nullptr}
 
 #define VT_RELEASE_ENTRY(Class, self) \
   {#Class "_Release", [](PyObject*, PyObject* a) { return ::vrt::ReleaseObject<Class>(a, #Class "_Release", self); }, METH_O, nullptr}

@@ -3,7 +3,7 @@
 from . import _VeltraneCore as _core
 from . import _VeltraneTessilon as _barcode
 from ._binding import constants as _constants, field as _field_of
-from .core import CCapturedResultBase, CCapturedResultItem
+from .core import CCapturedResultBase, CCapturedResultItem, CRegionObjectElement, _kept_by
 
 # The barcode formats (BF_), localization and deblur modes (LM_, DM_), QR
 # error-correction levels (QRECL_) and extended-result types (EBRT_).
@@ -232,6 +232,14 @@ class CTessilonModule:
         """The barcode reader library's version text."""
         return _barcode.CTessilonModule_GetVersion()
 
+    @staticmethod
+    def create_decoded_barcode_element():
+        return CDecodedBarcodeElement()
+
+    @staticmethod
+    def create_localized_barcode_element():
+        return CLocalizedBarcodeElement()
+
 
 _barcode.CTessilonModule_register(CTessilonModule)
 
@@ -332,3 +340,150 @@ class CDecodedBarcodesResult(CCapturedResultBase):
 
 
 _barcode.CDecodedBarcodesResult_register(CDecodedBarcodesResult)
+
+
+class CLocalizedBarcodeElement(CRegionObjectElement):
+    """A place where a barcode was found: the formats it may be (a mask of
+    ``BF_`` constants), its angle, module size and confidence.
+    ``CLocalizedBarcodeElement()`` makes a new one with no formats."""
+
+    __destroy__ = _core.CRegionObjectElement_Release
+
+    def __init__(self):
+        _barcode.Class_init(self, _barcode.CTessilonModule_CreateLocalizedBarcodeElement())
+
+    def get_possible_formats(self):
+        return _barcode.CLocalizedBarcodeElement_GetPossibleFormats(self)
+
+    def get_possible_formats_string(self):
+        """The names of the possible formats, separated by commas."""
+        return _barcode.CLocalizedBarcodeElement_GetPossibleFormatsString(self)
+
+    def get_angle(self):
+        return _barcode.CLocalizedBarcodeElement_GetAngle(self)
+
+    def get_module_size(self):
+        return _barcode.CLocalizedBarcodeElement_GetModuleSize(self)
+
+    def get_confidence(self):
+        return _barcode.CLocalizedBarcodeElement_GetConfidence(self)
+
+    def set_possible_formats(self, formats):
+        """Sets the possible formats, a mask of ``BF_`` constants (0 to 2**64-1)."""
+        _barcode.CLocalizedBarcodeElement_SetPossibleFormats(self, formats)
+
+    def set_location(self, location):
+        """Sets the location (a CQuadrilateral); returns an ``EC_`` code."""
+        return _barcode.CLocalizedBarcodeElement_SetLocation(self, location)
+
+
+_barcode.CLocalizedBarcodeElement_register(CLocalizedBarcodeElement)
+
+
+class CDecodedBarcodeElement(CRegionObjectElement):
+    """A decoded barcode: format (a ``BF_`` bit) and format name, text and
+    bytes, the details of its symbology, angle, module size, confidence, its
+    extended results and ECI segments.  ``CDecodedBarcodeElement()`` makes a
+    new, empty one; format, text, bytes, confidence and location can be set."""
+
+    __destroy__ = _core.CRegionObjectElement_Release
+
+    def __init__(self):
+        _barcode.Class_init(self, _barcode.CTessilonModule_CreateDecodedBarcodeElement())
+
+    def get_format(self):
+        return _barcode.CDecodedBarcodeElement_GetFormat(self)
+
+    def get_format_string(self):
+        return _barcode.CDecodedBarcodeElement_GetFormatString(self)
+
+    def get_text(self):
+        return _barcode.CDecodedBarcodeElement_GetText(self)
+
+    def get_bytes(self):
+        return _barcode.CDecodedBarcodeElement_GetBytes(self)
+
+    def get_details(self):
+        """A copy of the symbology's details as its most specific class, or None."""
+        return _barcode.CDecodedBarcodeElement_GetDetails(self)
+
+    def is_dpm(self):
+        return _barcode.CDecodedBarcodeElement_IsDPM(self)
+
+    def is_mirrored(self):
+        return _barcode.CDecodedBarcodeElement_IsMirrored(self)
+
+    def get_angle(self):
+        return _barcode.CDecodedBarcodeElement_GetAngle(self)
+
+    def get_module_size(self):
+        return _barcode.CDecodedBarcodeElement_GetModuleSize(self)
+
+    def get_confidence(self):
+        return _barcode.CDecodedBarcodeElement_GetConfidence(self)
+
+    def get_extended_barcode_results_count(self):
+        return _barcode.CDecodedBarcodeElement_GetExtendedBarcodeResultsCount(self)
+
+    def get_extended_barcode_result(self, index):
+        """Extended result ``index`` (it keeps this element alive), or None."""
+        return _kept_by(_barcode.CDecodedBarcodeElement_GetExtendedBarcodeResult(self, index), self)
+
+    def get_extended_barcode_results(self):
+        return [self.get_extended_barcode_result(i) for i in range(self.get_extended_barcode_results_count())]
+
+    def set_format(self, format):
+        """Sets the format, a ``BF_`` constant; the details record stays as it is."""
+        _barcode.CDecodedBarcodeElement_SetFormat(self, format)
+
+    def set_text(self, text):
+        """Sets the text (a str, or None for none)."""
+        _barcode.CDecodedBarcodeElement_SetText(self, text)
+
+    def set_bytes(self, data):
+        """Sets the bytes from a non-empty bytes object."""
+        _barcode.CDecodedBarcodeElement_SetBytes(self, data)
+
+    def set_confidence(self, confidence):
+        _barcode.CDecodedBarcodeElement_SetConfidence(self, confidence)
+
+    def set_location(self, location):
+        """Sets the location (a CQuadrilateral); returns an ``EC_`` code."""
+        return _barcode.CDecodedBarcodeElement_SetLocation(self, location)
+
+    def get_eci_segments_count(self):
+        return _barcode.CDecodedBarcodeElement_GetECISegmentsCount(self)
+
+    def get_eci_segment(self, index):
+        """A copy of ECI segment ``index``, or None."""
+        return _barcode.CDecodedBarcodeElement_GetECISegment(self, index)
+
+
+_barcode.CDecodedBarcodeElement_register(CDecodedBarcodeElement)
+
+
+class CExtendedBarcodeResult(CDecodedBarcodeElement):
+    """One more reading of a decoded barcode: its type (an ``EBRT_``
+    constant), deformation, clarity and the image it was sampled into.
+    Decoded elements hand them out; they cannot be made."""
+
+    __destroy__ = _core.CRegionObjectElement_Release
+
+    def __init__(self):
+        raise TypeError("extended barcode results are made by the SDK only")
+
+    def get_extended_barcode_result_type(self):
+        return _barcode.CExtendedBarcodeResult_GetExtendedBarcodeResultType(self)
+
+    def get_deformation(self):
+        return _barcode.CExtendedBarcodeResult_GetDeformation(self)
+
+    def get_clarity(self):
+        return _barcode.CExtendedBarcodeResult_GetClarity(self)
+
+    def get_sampling_image(self):
+        """The sampling image, read-only; the same object on every call; or None."""
+        return _kept_by(_barcode.CExtendedBarcodeResult_GetSamplingImage(self), self)
+
+
+_barcode.CExtendedBarcodeResult_register(CExtendedBarcodeResult)

@@ -520,3 +520,110 @@ class CCapturedResultBase:
 
 
 _core.CCapturedResultBase_register(CCapturedResultBase)
+
+
+def _kept_by(view, owner):
+    """A view into ``owner``, which it keeps alive."""
+    if view is not None:
+        view._owner = owner
+    return view
+
+
+class CRegionObjectElement:
+    """A region that a processing step found in an image: its location (a
+    CQuadrilateral), its element type (an ``ROET_`` constant), the image the
+    location refers to and the element it was found in, if any.  Elements of
+    every kind come back as their most specific class."""
+
+    __destroy__ = _core.CRegionObjectElement_Release
+
+    def get_location(self):
+        """A new CQuadrilateral: changing it does not change the element."""
+        return _core.CRegionObjectElement_GetLocation(self)
+
+    def get_referenced_element(self):
+        """The element this one was found in, or None."""
+        return _kept_by(_core.CRegionObjectElement_GetReferencedElement(self), self)
+
+    def get_element_type(self):
+        return _core.CRegionObjectElement_GetElementType(self)
+
+    def get_image_data(self):
+        """The image, read-only; the same object on every call; or None."""
+        return _kept_by(_core.CRegionObjectElement_GetImageData(self), self)
+
+    def clone(self):
+        """A new element with this one's values, as a CRegionObjectElement."""
+        return _own_clone(_core.CRegionObjectElement_Clone(self))
+
+
+_core.CRegionObjectElement_register(CRegionObjectElement)
+
+
+class CPredetectedRegionElement(CRegionObjectElement):
+    """A region that a predetection mode found.  ``CPredetectedRegionElement()``
+    makes a new one at four (0, 0) points, with no mode and label 0."""
+
+    __destroy__ = _core.CRegionObjectElement_Release
+
+    def __init__(self):
+        _core.Class_init(self, _core.CImageProcessingModule_CreatePredetectedRegionElement())
+
+    def get_mode_name(self):
+        return _core.CPredetectedRegionElement_GetModeName(self)
+
+    def set_location(self, location):
+        """Sets the location (a CQuadrilateral); returns an ``EC_`` code."""
+        return _core.CPredetectedRegionElement_SetLocation(self, location)
+
+    def get_label_id(self):
+        return _core.CPredetectedRegionElement_GetLabelId(self)
+
+    def get_label_name(self):
+        return _core.CPredetectedRegionElement_GetLabelName(self)
+
+
+_core.CPredetectedRegionElement_register(CPredetectedRegionElement)
+
+
+class CAuxiliaryRegionElement(CRegionObjectElement):
+    """A region of any other kind, with a name and a confidence.
+    ``CAuxiliaryRegionElement()`` makes a new one at four (0, 0) points, with
+    no name and confidence 0."""
+
+    __destroy__ = _core.CRegionObjectElement_Release
+
+    def __init__(self):
+        _core.Class_init(self, _core.CImageProcessingModule_CreateAuxiliaryRegionElement())
+
+    def get_name(self):
+        return _core.CAuxiliaryRegionElement_GetName(self)
+
+    def set_name(self, name):
+        """Sets the name (a str, or None for none)."""
+        _core.CAuxiliaryRegionElement_SetName(self, name)
+
+    def set_location(self, location):
+        """Sets the location (a CQuadrilateral); returns an ``EC_`` code."""
+        return _core.CAuxiliaryRegionElement_SetLocation(self, location)
+
+    def get_confidence(self):
+        return _core.CAuxiliaryRegionElement_GetConfidence(self)
+
+    def set_confidence(self, confidence):
+        _core.CAuxiliaryRegionElement_SetConfidence(self, confidence)
+
+
+_core.CAuxiliaryRegionElement_register(CAuxiliaryRegionElement)
+
+
+class CImageProcessingModule:
+    """The image processing library's element factories."""
+
+    @staticmethod
+    def create_predetected_region_element():
+        return CPredetectedRegionElement()
+
+    @staticmethod
+    def create_auxiliary_region_element():
+        return CAuxiliaryRegionElement()

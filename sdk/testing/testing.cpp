@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "../src/core/live_objects.h"
+#include "../src/barcode/elements.h"
 #include "../src/barcode/engine.h"
+#include "../src/core/region_element.h"
 #include "../src/router/router_internal.h"
 #include "veltrane/basic_structures.h"
 
@@ -93,6 +95,53 @@ VELTRANE_API int veltrane_router_capture_state(const void* router) {
 // `detailsFormat` picks; the caller owns its one reference.
 VELTRANE_API void* veltrane_new_barcode_item(unsigned long long format, unsigned long long detailsFormat) {
   return veltrane::vtsl::engine::NewBarcodeItemWithDetailsOf(format, detailsFormat);
+}
+
+VELTRANE_API void* veltrane_new_predetected_region(const void* image, const void* reference, const char* modeName,
+                                                   int labelId, const char* labelName) {
+  veltrane::internal::ElementSource source;
+  source.image = static_cast<const CImageData*>(image);
+  source.reference = static_cast<const veltrane::intermediate_results::CRegionObjectElement*>(reference);
+  return veltrane::internal::NewPredetectedRegionElement(source, modeName, labelId, labelName);
+}
+
+VELTRANE_API void* veltrane_new_barcode_element(int localized, unsigned long long format, const char* text, int eci,
+                                                const void* image, const void* reference) {
+  using namespace veltrane::vtsl::engine;
+  Symbol symbol;
+  symbol.format = format;
+  symbol.formatString = FormatName(format);
+  symbol.text = text == nullptr ? "" : text;
+  symbol.bytes.assign(symbol.text.begin(), symbol.text.end());
+  const Point corners[4] = {{10, 20}, {110, 20}, {110, 120}, {10, 120}};
+  for (int i = 0; i < 4; ++i) symbol.corners[i] = corners[i];
+  symbol.angle = 90;
+  symbol.moduleSize = 4;
+  symbol.confidence = 80;
+  symbol.mirrored = true;
+  if (eci >= 0) symbol.eciRuns.push_back({eci, 0, static_cast<int>(symbol.bytes.size())});
+  const auto* img = static_cast<const CImageData*>(image);
+  const auto* ref = static_cast<const veltrane::intermediate_results::CRegionObjectElement*>(reference);
+  if (localized) return NewLocalizedBarcodeElement(symbol, img, ref);
+  return NewDecodedBarcodeElement(symbol, img, ref);
+}
+
+VELTRANE_API int veltrane_add_extended_barcode_result(void* element, int type, int deformation, int clarity,
+                                                      const void* samplingImage) {
+  using namespace veltrane::vtsl::engine;
+  auto* decoded = static_cast<veltrane::vtsl::intermediate_results::CDecodedBarcodeElement*>(element);
+  if (decoded == nullptr) return -1;
+  Symbol symbol;
+  symbol.format = decoded->GetFormat();
+  symbol.text = decoded->GetText() == nullptr ? "" : decoded->GetText();
+  symbol.bytes.assign(symbol.text.begin(), symbol.text.end());
+  symbol.confidence = decoded->GetConfidence();
+  ExtendedReading reading;
+  reading.type = static_cast<ExtendedBarcodeResultType>(type);
+  reading.deformation = deformation;
+  reading.clarity = clarity;
+  reading.samplingImage = static_cast<const CImageData*>(samplingImage);
+  return AddExtendedBarcodeResult(decoded, symbol, reading) ? 0 : -1;
 }
 
 }  // extern "C"

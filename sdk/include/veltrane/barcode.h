@@ -15,10 +15,20 @@ typedef unsigned long long BarcodeFormat;
 class CBarcodeDetails;  // the symbology's details record
 class CECISegment;      // one ECI segment of a symbol's data
 
+namespace intermediate_results {
+class CDecodedBarcodeElement;
+class CLocalizedBarcodeElement;
+}  // namespace intermediate_results
+
 class VELTRANE_API CTessilonModule {
  public:
   // Version text of the barcode reader library; static storage, never null.
   static const char* GetVersion();
+  // New elements with one reference for the caller (barcode_elements.h):
+  // a location of four (0, 0) points, no image, no formats, no text or
+  // bytes, no details, zeros elsewhere.
+  static intermediate_results::CDecodedBarcodeElement* CreateDecodedBarcodeElement();
+  static intermediate_results::CLocalizedBarcodeElement* CreateLocalizedBarcodeElement();
 };
 
 // One decoded barcode.  Slots after those of CCapturedResultItem, in order:

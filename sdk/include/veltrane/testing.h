@@ -28,6 +28,10 @@ VELTRANE_API int veltrane_testing_version(void);
 // "CECISegment". Results and items: "CCapturedResultItem" (every result
 // item, whatever its class), "COriginalImageResultItem", "CBarcodeResultItem",
 // "CDecodedBarcodesResult", "CCapturedResult", "CCapturedResultArray".
+// Region elements: "CRegionObjectElement" (every element, whatever its
+// class), "CPredetectedRegionElement", "CAuxiliaryRegionElement",
+// "CLocalizedBarcodeElement", "CDecodedBarcodeElement" (extended results
+// included), "CExtendedBarcodeResult".
 // Router library: "COrvellaRouter".
 VELTRANE_API long veltrane_live_objects(const char* className);
 
@@ -59,6 +63,26 @@ VELTRANE_API int veltrane_image_set_tag_on_thread(void* image, const void* tag);
 // in, numbered like the router module's CS_ constants: 0 started, 1 stopped
 // (also a new router's), 2 paused, 3 resumed. -1 for a null router.
 VELTRANE_API int veltrane_router_capture_state(const void* router);
+
+// A predetected region element (the caller owns its one reference) that
+// keeps a copy of image (a CImageData*) and a reference on reference (a
+// CRegionObjectElement*); both may be null, as may the names.
+VELTRANE_API void* veltrane_new_predetected_region(const void* image, const void* reference, const char* modeName,
+                                                   int labelId, const char* labelName);
+
+// A localized (localized != 0) or decoded barcode element of a symbol of
+// format with text as its text and bytes, at (10, 20) (110, 20) (110, 120)
+// (10, 120), angle 90, module size 4, confidence 80, mirrored, with one ECI
+// segment of value eci over all its bytes when eci >= 0, and the details
+// record of the format's class.  image and reference as above.
+VELTRANE_API void* veltrane_new_barcode_element(int localized, unsigned long long format, const char* text, int eci,
+                                                const void* image, const void* reference);
+
+// Adds an extended result of the element's format, text and confidence to
+// a decoded element made by veltrane_new_barcode_element, with a copy of
+// samplingImage (a CImageData*, or null). 0, or -1 for any other element.
+VELTRANE_API int veltrane_add_extended_barcode_result(void* element, int type, int deformation, int clarity,
+                                                      const void* samplingImage);
 
 #ifdef __cplusplus
 }

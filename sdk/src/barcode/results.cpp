@@ -6,6 +6,7 @@
 #include "../core/item_list.h"
 #include "../core/ref_counted.h"
 #include "../core/result_items.h"
+#include "eci_segments.h"
 #include "engine.h"
 #include "veltrane/core.h"
 
@@ -40,12 +41,11 @@ class BarcodeItem final : public RefCounted<CBarcodeResultItem> {
         moduleSize_(s.moduleSize),
         mirrored_(s.mirrored),
         details_(NewDetails(s)),
-        eciRuns_(s.eciRuns),
+        segments_(s.eciRuns),
         reference_(internal::RetainConst(reference)),
         roi_(roi),
         task_(task) {
     for (int i = 0; i < 4; ++i) location_.points[i] = CPoint(s.corners[i].x, s.corners[i].y);
-    MakeSegments();
   }
 
   // CCapturedResultItem
@@ -75,11 +75,8 @@ class BarcodeItem final : public RefCounted<CBarcodeResultItem> {
     location_ = location;
     return EC_OK;
   }
-  int GetECISegmentsCount() const override { return static_cast<int>(segments_.size()); }
-  const CECISegment* GetECISegment(int index) const override {
-    if (index < 0 || index >= static_cast<int>(segments_.size())) return nullptr;
-    return &segments_[static_cast<std::size_t>(index)];
-  }
+  int GetECISegmentsCount() const override { return segments_.Count(); }
+  const CECISegment* GetECISegment(int index) const override { return segments_.At(index); }
 
  private:
   BarcodeItem(const BarcodeItem& other)
@@ -96,33 +93,10 @@ class BarcodeItem final : public RefCounted<CBarcodeResultItem> {
         moduleSize_(other.moduleSize_),
         mirrored_(other.mirrored_),
         details_(CopyDetails(other.details_.get())),
-        eciRuns_(other.eciRuns_),
+        segments_(other.segments_),
         reference_(internal::RetainConst(other.reference_)),
         roi_(other.roi_),
-        task_(other.task_) {
-    MakeSegments();
-  }
-
-  // One segment for each ECI run; the item keeps the charset texts.
-  void MakeSegments() {
-    for (const Symbol::EciRun& run : eciRuns_) {
-      const char* name = EciCharsetName(run.eci);
-      std::unique_ptr<char[]> text;
-      if (name != nullptr) {
-        const std::string copy(name);
-        text.reset(new char[copy.size() + 1]);
-        copy.copy(text.get(), copy.size());
-        text[copy.size()] = '\0';
-      }
-      CECISegment segment;
-      segment.eciValue = run.eci;
-      segment.charsetEncoding = text.get();
-      segment.startIndex = run.start;
-      segment.length = run.length;
-      charsets_.push_back(std::move(text));
-      segments_.push_back(segment);
-    }
-  }
+        task_(other.task_) {}
 
   ~BarcodeItem() override {
     if (reference_ != nullptr) const_cast<CCapturedResultItem*>(reference_)->Release();
@@ -140,9 +114,7 @@ class BarcodeItem final : public RefCounted<CBarcodeResultItem> {
   int moduleSize_;
   bool mirrored_;
   std::unique_ptr<CBarcodeDetails> details_;  // of the format's class, or null
-  std::vector<Symbol::EciRun> eciRuns_;
-  std::vector<std::unique_ptr<char[]>> charsets_;  // the segments' texts
-  std::vector<CECISegment> segments_;
+  EciSegments segments_;
   // Last: retained once everything before it is made.
   const CCapturedResultItem* reference_;  // one reference held, or null
   std::string roi_;

@@ -45,6 +45,12 @@ constexpr Name kNames[] = {
     {"CDecodedBarcodesResult", Live::DecodedBarcodesResult},
     {"CCapturedResult", Live::CapturedResult},
     {"CCapturedResultArray", Live::CapturedResultArray},
+    {"CRegionObjectElement", Live::RegionObjectElement},
+    {"CPredetectedRegionElement", Live::PredetectedRegionElement},
+    {"CAuxiliaryRegionElement", Live::AuxiliaryRegionElement},
+    {"CLocalizedBarcodeElement", Live::LocalizedBarcodeElement},
+    {"CDecodedBarcodeElement", Live::DecodedBarcodeElement},
+    {"CExtendedBarcodeResult", Live::ExtendedBarcodeResult},
     {"COrvellaRouter", Live::OrvellaRouter},
 };
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == kClasses, "a name for every counter");

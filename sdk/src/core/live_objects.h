@@ -38,6 +38,13 @@ enum class Live {
   DecodedBarcodesResult,
   CapturedResult,
   CapturedResultArray,
+  // Region elements (core and barcode libraries).
+  RegionObjectElement,  // every element, whatever its class
+  PredetectedRegionElement,
+  AuxiliaryRegionElement,
+  LocalizedBarcodeElement,
+  DecodedBarcodeElement,  // decoded elements and extended results
+  ExtendedBarcodeResult,
   // Router library.
   OrvellaRouter,
   kCount

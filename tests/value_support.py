@@ -84,5 +84,32 @@ class ValueCase(unittest.TestCase):
         self.assertEqual({name: live(name) for name in class_names}, before)
 
 
+class CountedCase(ValueCase):
+    """Checks after each test that the live counts of the classes named in
+    COUNTED are back where they were before it."""
+
+    COUNTED = ()
+
+    def setUp(self):
+        gc.collect()
+        self.start = {name: live(name) for name in self.COUNTED}
+
+    def tearDown(self):
+        gc.collect()
+        self.assertEqual({name: live(name) for name in self.COUNTED}, self.start, "every object made is freed again")
+
+    def assertElementFactory(self, module, name, type_text):
+        """module.name() takes no arguments and hands over a bare proxy that
+        owns a new region element of type_text."""
+        proxy = getattr(module, name)()
+        self.assertEqual(type(proxy).__name__, "VeltranePyObject")
+        self.assertTrue(own(proxy))
+        self.assertRegex(repr(proxy), rf"^<Object of type '{type_text} \*' at 0x[0-9a-f]+>$")
+        self.assertRaisesText(TypeError, f"{module.__name__}.{name}() takes no arguments (1 given)",
+                              getattr(module, name), None)
+        core.CRegionObjectElement_Release(proxy)
+        proxy.disown()
+
+
 __all__ = ["live", "contour_free_calls", "xy", "own", "no_args_text", "joined", "ValueCase",
-           "MODULE_NAME"]
+           "CountedCase", "MODULE_NAME"]

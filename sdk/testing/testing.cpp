@@ -136,6 +136,8 @@ VELTRANE_API int veltrane_add_extended_barcode_result(void* element, int type, i
   symbol.text = decoded->GetText() == nullptr ? "" : decoded->GetText();
   symbol.bytes.assign(symbol.text.begin(), symbol.text.end());
   symbol.confidence = decoded->GetConfidence();
+  const veltrane::basic_structures::CQuadrilateral location = decoded->GetLocation();
+  for (int i = 0; i < 4; ++i) symbol.corners[i] = {location.points[i].coordinate[0], location.points[i].coordinate[1]};
   ExtendedReading reading;
   reading.type = static_cast<ExtendedBarcodeResultType>(type);
   reading.deformation = deformation;

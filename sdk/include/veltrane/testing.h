@@ -78,9 +78,10 @@ VELTRANE_API void* veltrane_new_predetected_region(const void* image, const void
 VELTRANE_API void* veltrane_new_barcode_element(int localized, unsigned long long format, const char* text, int eci,
                                                 const void* image, const void* reference);
 
-// Adds an extended result of the element's format, text and confidence to
-// a decoded element made by veltrane_new_barcode_element, with a copy of
-// samplingImage (a CImageData*, or null). 0, or -1 for any other element.
+// Adds an extended result of the element's format, text, confidence and
+// location to a decoded element made by veltrane_new_barcode_element, with
+// a copy of samplingImage (a CImageData*, or null). 0, or -1 for any other
+// element.
 VELTRANE_API int veltrane_add_extended_barcode_result(void* element, int type, int deformation, int clarity,
                                                       const void* samplingImage);
 

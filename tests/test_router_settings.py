@@ -108,6 +108,11 @@ class StatusTupleTests(Case):
         self.assertEqual(code, core.EC_PARAMETER_VALUE_INVALID)
         self.assertIn("timeout", message)
         self.assertEqual(self.settings().timeout, 10000)  # the template is as it was
+        settings = self.settings()
+        settings.barcode_settings.barcode_text_reg_ex_pattern = "([a-"
+        code, message = self.router.update_settings(READ, settings)
+        self.assertEqual(code, core.EC_PARAMETER_VALUE_INVALID)
+        self.assertIn('barcodeTextRegExPattern "([a-" is not a regular expression', message)
 
     def test_reset_goes_back_to_the_built_in_templates(self):
         settings = self.settings()

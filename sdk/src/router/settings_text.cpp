@@ -36,8 +36,6 @@ using vtsl::BarcodeFormat;
 using vtsl::engine::Effort;
 
 // Why a text, a file or an output failed; code EC_OK while nothing has.
-// Failures are returned, never thrown: the library may run in a process
-// whose C++ runtime is loaded late, where a throw is best avoided.
 struct Failure {
   int code = EC_OK;
   std::string message;
@@ -542,37 +540,24 @@ std::string PositionOf(const std::string& text, std::size_t bytesRead) {
   return "line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1);
 }
 
-// nlohmann's document builder, keeping a syntax error instead of throwing it.
-struct DocumentReader : nlohmann::detail::json_sax_dom_parser<Json> {
-  explicit DocumentReader(Json& root) : json_sax_dom_parser(root, false) {}
-
-  template <typename Exception>
-  bool parse_error(std::size_t bytesRead, const std::string&, const Exception& e) {
-    failed = true;
-    position = bytesRead;
+// The text's document, or where and why it is not JSON.
+Failure Parse(const std::string& text, Json* root) {
+  try {
+    *root = Json::parse(text);
+    return {};
+  } catch (const Json::parse_error& e) {
     // "[json.exception...] parse error at ...: syntax error while parsing
     // <what> - <why>": the why, or all after the bracket.
-    why = e.what();
+    std::string why = e.what();
     const std::size_t dash = why.find(" - ");
     const std::size_t bracket = why.find("] ");
     if (dash != std::string::npos)
       why.erase(0, dash + 3);
     else if (bracket != std::string::npos)
       why.erase(0, bracket + 2);
-    return false;
+    return {EC_JSON_PARSE_FAILED,
+            "The settings text is not valid JSON at " + PositionOf(text, e.byte) + ": " + why + "."};
   }
-
-  bool failed = false;
-  std::size_t position = 0;
-  std::string why;
-};
-
-Failure Parse(const std::string& text, Json* root) {
-  DocumentReader reader(*root);
-  Json::sax_parse(text, &reader);
-  if (!reader.failed) return {};
-  return {EC_JSON_PARSE_FAILED,
-          "The settings text is not valid JSON at " + PositionOf(text, reader.position) + ": " + reader.why + "."};
 }
 
 // Reads every template of the text; none is stored unless all are read.

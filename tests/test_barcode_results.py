@@ -130,18 +130,14 @@ class Case(unittest.TestCase):
         right, bottom = left + symbol["width"], top + symbol["height"]
         points = corners(item)
         self.assertEqual(len(points), 4)
-        xs, ys = zip(*points)
-        if is_linear(symbol):
-            # a scan line across the bars, somewhere inside the bars' height
-            self.assertLessEqual(abs(min(xs) - left), SLACK, points)
-            self.assertLessEqual(abs(max(xs) - right), SLACK, points)
-            for y in ys:
-                self.assertTrue(top <= y <= bottom, points)
-        else:
-            drawn = sorted([(left, top), (right, top), (right, bottom), (left, bottom)])
-            for (x, y), (dx, dy) in zip(sorted(points), drawn):
-                self.assertLessEqual(abs(x - dx), SLACK, points)
-                self.assertLessEqual(abs(y - dy), SLACK, points)
+        drawn = [(left, top), (right, top), (right, bottom), (left, bottom)]
+        if not is_linear(symbol):
+            # a linear symbol's are the rectangle of its bars, top-left first
+            # in the reading direction; a matrix symbol's are compared as a set
+            points, drawn = sorted(points), sorted(drawn)
+        for (x, y), (dx, dy) in zip(points, drawn):
+            self.assertLessEqual(abs(x - dx), SLACK, points)
+            self.assertLessEqual(abs(y - dy), SLACK, points)
 
     def assertDetailsMatch(self, details, symbol, where):
         self.assertIs(type(details), DETAILS_CLASS[symbol["format"]], where)

@@ -2,6 +2,7 @@
 // counts asked for, what it measures, and images that hold the same linear
 // symbol more than once.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -414,6 +415,19 @@ TEST(EngineRepeatedLinearSymbols, AnotherSymbolBetweenTwoIdenticalOnes) {
       // One above the other, each on its own rows.
       for (std::size_t i = 1; i < out.symbols.size(); ++i)
         EXPECT_GT(out.symbols[i].corners[0].y, out.symbols[i - 1].corners[3].y);
+      // The copies of code128.png first and last, located by their own
+      // bars though zxing read them as one.
+      ASSERT_GE(out.symbols.size(), 2u);
+      const auto& drawn = Fixtures().at("code128.png").at("symbols").at(0).at(0);
+      const int left = drawn.at("left"), top = drawn.at("top");
+      const int right = left + drawn.at("width").get<int>(), bottom = top + drawn.at("height").get<int>();
+      for (const auto& [s, shift] : {std::make_pair(&out.symbols.front(), 0),
+                                    std::make_pair(&out.symbols.back(), c.image.height - outer.height)}) {
+        EXPECT_NEAR(s->corners[0].x, left, 2);
+        EXPECT_NEAR(s->corners[0].y, top + shift, 2);
+        EXPECT_NEAR(s->corners[2].x, right, 2);
+        EXPECT_NEAR(s->corners[2].y, bottom + shift, 2);
+      }
     }
   }
 }
@@ -563,5 +577,95 @@ TEST(EngineMeasures, AnglesOfTheQuarterTurns) {
         turned.pixels[static_cast<std::size_t>(y) * turned.width + x] =
             g.pixels[static_cast<std::size_t>(g.height - 1 - x) * g.width + y];
     g = turned;
+  }
+}
+
+namespace {
+
+// Where a point of an image of width w and height h goes (pixel edges:
+// pixel (x, y) spans x to x + 1).
+using PointMap = std::function<engine::Point(engine::Point p, int w, int h)>;
+
+// A copy of an image turned or mirrored by `at`. An upright linear symbol
+// of the image has the angle `angle` in the copy. A mirror turns the
+// symbol's corners anticlockwise, and a row of bars mirrored reads as the
+// row turned upside down: its first corner is then where the bottom-left
+// one went, and the others follow backwards.
+struct Move {
+  const char* name;
+  bool swapsSides;
+  int angle;
+  PointMap at;
+  bool mirrors;
+};
+
+engine::Grayscale Moved(const engine::Grayscale& g, const Move& move) {
+  engine::Grayscale out;
+  out.width = move.swapsSides ? g.height : g.width;
+  out.height = move.swapsSides ? g.width : g.height;
+  out.pixels.resize(g.pixels.size());
+  for (int y = 0; y < g.height; ++y)
+    for (int x = 0; x < g.width; ++x) {
+      // The pixel lands where its two opposite corners do.
+      const engine::Point a = move.at({x, y}, g.width, g.height);
+      const engine::Point b = move.at({x + 1, y + 1}, g.width, g.height);
+      out.pixels[static_cast<std::size_t>(std::min(a.y, b.y)) * out.width + std::min(a.x, b.x)] =
+          g.pixels[static_cast<std::size_t>(y) * g.width + x];
+    }
+  return out;
+}
+
+}  // namespace
+
+TEST(EngineMeasures, LinearSymbolsAreLocatedByTheirBarsInTheirReadingDirection) {
+  const PointMap same = [](engine::Point p, int, int) { return p; };
+  const PointMap clockwise = [](engine::Point p, int, int h) { return engine::Point{h - p.y, p.x}; };
+  const PointMap upsideDown = [](engine::Point p, int w, int h) { return engine::Point{w - p.x, h - p.y}; };
+  const PointMap anticlockwise = [](engine::Point p, int w, int) { return engine::Point{p.y, w - p.x}; };
+  const PointMap mirror = [](engine::Point p, int w, int) { return engine::Point{w - p.x, p.y}; };
+  const Move moves[] = {
+      {"upright", false, 0, same, false},
+      {"a quarter turn clockwise", true, 90, clockwise, false},
+      {"upside down", false, 180, upsideDown, false},
+      {"a quarter turn anticlockwise", true, 270, anticlockwise, false},
+      {"mirrored", false, 180, mirror, true},
+  };
+  const char* files[] = {"code128.png", "ean13.png", "two_code128.png", "big_code128.png",
+                         "several.png"};
+  for (const char* file : files) {
+    const engine::Grayscale image = Gray(file);
+    ASSERT_GT(image.width, 0) << file;
+    for (const Move& move : moves) {
+      SCOPED_TRACE(std::string(file) + ", " + move.name);
+      const engine::Grayscale g = Moved(image, move);
+      for (engine::Effort effort : {engine::Effort::kBalanced, engine::Effort::kReadRate}) {
+        SCOPED_TRACE(static_cast<int>(effort));
+        const engine::DecodeOutcome out = engine::DecodeGrayscale(g, Settings(effort));
+        for (const auto& e : Fixtures().at(file).at("symbols").at(0)) {
+          if (e.at("modules").at(1).get<int>() != 1) continue;  // a matrix symbol
+          const int left = e.at("left"), top = e.at("top");
+          const int right = left + e.at("width").get<int>(), bottom = top + e.at("height").get<int>();
+          // The drawn corners, top-left first and clockwise, where the move
+          // took them, in the order of the symbol read in the copy.
+          const engine::Point upright[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+          engine::Point drawn[4];
+          for (int i = 0; i < 4; ++i)
+            drawn[i] = move.at(upright[move.mirrors ? 3 - i : i], image.width, image.height);
+          const engine::Symbol* s = nullptr;
+          for (const engine::Symbol& candidate : out.symbols)
+            if (candidate.text == e.at("text") &&
+                std::abs(candidate.corners[0].x - drawn[0].x) + std::abs(candidate.corners[0].y - drawn[0].y) < 20)
+              s = &candidate;
+          ASSERT_NE(s, nullptr) << e.at("text") << " with its first corner near " << drawn[0].x << ","
+                                << drawn[0].y;
+          for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(s->corners[i].x, drawn[i].x, 2) << "corner " << i;
+            EXPECT_NEAR(s->corners[i].y, drawn[i].y, 2) << "corner " << i;
+          }
+          EXPECT_EQ(s->angle, move.angle);
+          EXPECT_EQ(s->moduleSize, e.at("module_size").get<int>());
+        }
+      }
+    }
   }
 }

@@ -214,23 +214,35 @@ inline bool Inside(const Grayscale& g, Vec v) {
 
 // The bars of a linear symbol: a rectangle along its axis, from
 // along0 to along1 in the reading direction and from across0 to across1
-// across it (pixels of the layer it was read in).
+// across it, through the centres of the outermost pixels of the bars
+// (pixels of the layer it was read in). `across` turns `along` a quarter
+// clockwise (image y points down), so across0 is the symbol's top side.
 struct Bars {
   Vec origin;  // start of the line through the middle of the bars
   Vec along;   // unit vector in the reading direction
   Vec across;  // unit vector along the bars
   double along0 = 0, along1 = 0, across0 = 0, across1 = 0;
+  double pad = 0;  // beyond each end, for bars the scan line cut short
 
   Vec At(double s, double t) const { return origin + along * s + across * t; }
 
-  Quad Outline() const {
+  // Top-left, top-right, bottom-right, bottom-left in the reading
+  // direction, grown by alongPad and acrossPad.
+  Quad Rect(double alongPad, double acrossPad) const {
     Quad q;
-    q.p[0] = At(along0, across0);
-    q.p[1] = At(along1, across0);
-    q.p[2] = At(along1, across1);
-    q.p[3] = At(along0, across1);
+    q.p[0] = At(along0 - alongPad, across0 - acrossPad);
+    q.p[1] = At(along1 + alongPad, across0 - acrossPad);
+    q.p[2] = At(along1 + alongPad, across1 + acrossPad);
+    q.p[3] = At(along0 - alongPad, across1 + acrossPad);
     return q;
   }
+
+  // To the outer edges of the outermost pixels: the symbol's corners.
+  Quad Outline() const { return Rect(0.5, 0.5); }
+
+  // With room for what the measure may have missed: what is painted over,
+  // and where a second read is the same symbol.
+  Quad Reach() const { return Rect(pad, 2); }
 };
 
 // Samples the line at t across the bars' line, one sample per pixel from
@@ -424,19 +436,18 @@ Bars MeasureBars(const Grayscale& g, const ScanLine& scan) {
       }
     }
   }
-  // A little beyond the ends, for bars the scan line cut short.
-  const double margin = std::max(3.0, length / 30);
-  b.along0 = -margin;
-  b.along1 = length + margin;
-  b.across0 = -reach[0] - 2;
-  b.across1 = reach[1] + 2;
+  b.along0 = 0;
+  b.along1 = length;
+  b.across0 = -reach[0];
+  b.across1 = reach[1];
+  b.pad = std::max(3.0, length / 30);
   return b;
 }
 
 // Paints the bars white so that the next read finds the next symbol.
 // Returns the number of pixels painted.
 long PaintOver(Grayscale& g, const Bars& b) {
-  const Quad q = b.Outline();
+  const Quad q = b.Reach();
   double x0 = q.p[0].x, x1 = x0, y0 = q.p[0].y, y1 = y0;
   for (const Vec& v : q.p) {
     x0 = std::min(x0, v.x);
@@ -526,7 +537,7 @@ void MeasureModules(const Grayscale& g, bool linear, Symbol* s) {
   // Formats whose module counts are known or follow a rule.
   auto snap = [&](int modules) {
     if (modules <= 0) return;
-    const double fixed = (linear ? across + 1 : across) / modules;
+    const double fixed = across / modules;
     if (module <= 0 || std::fabs(fixed - module) <= 0.4 * module) module = fixed;
   };
   switch (s->format) {
@@ -695,7 +706,7 @@ std::vector<Box> CandidateRegions(const Grayscale& g, std::size_t limit) {
 // --- the reader ---------------------------------------------------------------
 
 // One symbol found, with its outline in full-size pixels: the four corners
-// of a matrix symbol, the bars of a linear one.
+// of a matrix symbol, the bars of a linear one with room around them.
 struct Found {
   Symbol symbol;
   Quad outline;
@@ -883,8 +894,10 @@ class Reader {
   void AddLinear(const ZXing::Result& r, const Bars& bars, const Layer& layer, const Box* crop) {
     if (!r.isValid() || !IsLinear(r.format())) return;
     Found f;
-    if (!Fill(r, layer, &f.symbol, crop)) return;
-    f.outline = bars.Outline();
+    Quad corners = bars.Outline();
+    for (Vec& v : corners.p) v = ToFullEdge(v, layer);
+    if (!Fill(r, layer, &f.symbol, crop, &corners)) return;
+    f.outline = bars.Reach();
     for (Vec& v : f.outline.p) v = ToFull(v, layer);
     Add(std::move(f));  // a symbol found again is dropped
   }
@@ -892,7 +905,7 @@ class Reader {
   // The bars with room for their quiet zones along the symbol and two
   // pixels above and below, within the image.
   static Box AroundBars(const Bars& bars, const Grayscale& g) {
-    const Quad q = bars.Outline();
+    const Quad q = bars.Reach();
     double x0 = q.p[0].x, x1 = x0, y0 = q.p[0].y, y1 = y0;
     for (const Vec& v : q.p) {
       x0 = std::min(x0, v.x);
@@ -917,18 +930,29 @@ class Reader {
     return {v.x * layer.scale + 0.5 * (layer.scale - 1), v.y * layer.scale + 0.5 * (layer.scale - 1)};
   }
 
+  // A place in a layer, where pixel centres lie on whole numbers, in
+  // full-size pixels as corners give them: pixel (x, y) spans x to x + 1.
+  static Vec ToFullEdge(Vec v, const Layer& layer) { return ToFull(v, layer) + Vec{0.5, 0.5}; }
+
   Point ToFullPoint(ZXing::PointI p, const Layer& layer, const Box* crop) const {
     const double dx = crop == nullptr ? 0 : crop->x;
     const double dy = crop == nullptr ? 0 : crop->y;
-    const Vec v = ToFull({p.x + dx, p.y + dy}, layer);
+    return ToPoint(ToFull({p.x + dx, p.y + dy}, layer));
+  }
+
+  // Rounded and clamped to the image.
+  Point ToPoint(Vec v) const {
     Point out;
     out.x = std::clamp(static_cast<int>(std::lround(v.x)), 0, image_.width);
     out.y = std::clamp(static_cast<int>(std::lround(v.y)), 0, image_.height);
     return out;
   }
 
-  bool Fill(const ZXing::Result& r, const Layer& layer, Symbol* s,
-            const Box* crop = nullptr) const {
+  // corners: a linear symbol's bars (full-size pixels), or null for
+  // zxing's own corners. Those are a matrix symbol's outline; a linear
+  // symbol's are only the scan line that read it.
+  bool Fill(const ZXing::Result& r, const Layer& layer, Symbol* s, const Box* crop = nullptr,
+            const Quad* corners = nullptr) const {
     s->format = FormatOf(r.format(), plan_);
     const FormatRow* row = RowOf(s->format);
     if (row == nullptr) return false;
@@ -937,11 +961,15 @@ class Reader {
     s->text = r.text();
     const ZXing::ByteArray& bytes = r.bytes();
     s->bytes.assign(bytes.begin(), bytes.end());
-    const ZXing::Position& pos = r.position();
-    s->corners[0] = ToFullPoint(pos.topLeft(), layer, crop);
-    s->corners[1] = ToFullPoint(pos.topRight(), layer, crop);
-    s->corners[2] = ToFullPoint(pos.bottomRight(), layer, crop);
-    s->corners[3] = ToFullPoint(pos.bottomLeft(), layer, crop);
+    if (corners != nullptr) {
+      for (int i = 0; i < 4; ++i) s->corners[i] = ToPoint(corners->p[i]);
+    } else {
+      const ZXing::Position& pos = r.position();
+      s->corners[0] = ToFullPoint(pos.topLeft(), layer, crop);
+      s->corners[1] = ToFullPoint(pos.topRight(), layer, crop);
+      s->corners[2] = ToFullPoint(pos.bottomRight(), layer, crop);
+      s->corners[3] = ToFullPoint(pos.bottomLeft(), layer, crop);
+    }
     s->mirrored = r.isMirrored();
     s->ecLevel = r.ecLevel();
     s->symbologyIdentifier = r.symbologyIdentifier();

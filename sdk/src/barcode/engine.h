@@ -66,8 +66,9 @@ struct Symbol {
   std::string text;                // UTF-8
   std::vector<unsigned char> bytes;
   // Top-left, top-right, bottom-right, bottom-left in image pixels, in the
-  // symbol's reading direction. A linear symbol's corners span the scan
-  // lines that read it, not the full height of its bars.
+  // symbol's reading direction; pixel (x, y) spans x to x + 1. A linear
+  // symbol's corners are the rectangle of its bars, its full length and
+  // height.
   Point corners[4];
   int angle = 0;       // of the top edge, 0 to 359, clockwise (image y points down)
   int moduleSize = 0;  // pixels, at least 1

@@ -602,16 +602,14 @@ struct Box {
   bool Contains(Vec v) const { return v.x >= x && v.y >= y && v.x < x + w && v.y < y + h; }
 };
 
-// Otsu's threshold of the image's histogram; -1 when the image has too
+// Otsu's threshold of an image's histogram; -1 when the image has too
 // little contrast to hold a symbol.
-int OtsuThreshold(const Grayscale& g) {
-  long histogram[256] = {0};
-  for (unsigned char v : g.pixels) ++histogram[v];
+int OtsuThreshold(const long (&histogram)[256], std::size_t pixels) {
   int lo = 0, hi = 255;
   while (lo < 255 && histogram[lo] == 0) ++lo;
   while (hi > 0 && histogram[hi] == 0) --hi;
   if (hi - lo < 48) return -1;
-  const double total = static_cast<double>(g.pixels.size());
+  const double total = static_cast<double>(pixels);
   double sumAll = 0;
   for (int i = 0; i < 256; ++i) sumAll += i * static_cast<double>(histogram[i]);
   double sumBelow = 0, weightBelow = 0, best = -1;
@@ -638,65 +636,110 @@ int OtsuThreshold(const Grayscale& g) {
 // most `limit` of them.
 std::vector<Box> CandidateRegions(const Grayscale& g, std::size_t limit) {
   std::vector<Box> boxes;
-  const int threshold = OtsuThreshold(g);
-  if (threshold < 0) return boxes;
   const int cell = std::max(2, (std::max(g.width, g.height) + 511) / 512);
   const int cols = (g.width + cell - 1) / cell;
   const int rows = (g.height + cell - 1) / cell;
-  std::vector<unsigned char> dark(static_cast<std::size_t>(cols) * rows, 0);
+  // One pass over the pixels for the histogram and the darkest value of
+  // each cell. The histogram is counted in four tables, by the pixel's
+  // column, and then added up: runs of one value (the white of a page) then
+  // do not wait on one counter.
+  long counts[4][256] = {{0}};
+  std::vector<unsigned char> darkest(static_cast<std::size_t>(cols) * rows, 255);
   for (int y = 0; y < g.height; ++y) {
     const unsigned char* row = &g.pixels[static_cast<std::size_t>(y) * g.width];
-    for (int x = 0; x < g.width; ++x)
-      if (row[x] < threshold) dark[static_cast<std::size_t>(y / cell) * cols + x / cell] = 1;
+    unsigned char* cells = &darkest[static_cast<std::size_t>(y / cell) * cols];
+    for (int cx = 0; cx < cols; ++cx) {
+      const int left = cx * cell, right = std::min(g.width, left + cell);
+      unsigned char least = cells[cx];
+      for (int x = left; x < right; ++x) {
+        ++counts[x & 3][row[x]];
+        least = std::min(least, row[x]);
+      }
+      cells[cx] = least;
+    }
   }
+  long histogram[256];
+  for (int v = 0; v < 256; ++v) histogram[v] = counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
+  const int threshold = OtsuThreshold(histogram, g.pixels.size());
+  if (threshold < 0) return boxes;
+  // A cell is dark when one of its pixels is.
+  std::vector<unsigned char> dark(darkest.size());
+  for (std::size_t i = 0; i < dark.size(); ++i) dark[i] = darkest[i] < threshold;
   // Close gaps between the modules of one symbol (up to `reach` cells),
-  // not the quiet zones between symbols.
+  // not the quiet zones between symbols: a cell is grown when a dark cell
+  // lies within `reach` cells of it across and down. The square is taken
+  // in two steps, first along each row, then down each column, each with
+  // a count of the dark cells in a window moved one cell at a time.
   const int reach = 2;
-  std::vector<unsigned char> grown(dark.size(), 0);
+  std::vector<unsigned char> wide(dark.size(), 0);
+  for (int cy = 0; cy < rows; ++cy) {
+    const unsigned char* from = &dark[static_cast<std::size_t>(cy) * cols];
+    unsigned char* to = &wide[static_cast<std::size_t>(cy) * cols];
+    int count = 0;  // dark cells from cx - reach to cx + reach
+    for (int cx = 0; cx < std::min(reach, cols); ++cx) count += from[cx];
+    for (int cx = 0; cx < cols; ++cx) {
+      if (cx + reach < cols) count += from[cx + reach];
+      if (cx - reach - 1 >= 0) count -= from[cx - reach - 1];
+      to[cx] = count > 0;
+    }
+  }
+  // The grown cells in a grid with a frame of one cell that is never
+  // grown, so that a cell's four neighbours need no bounds checks.
+  const int stride = cols + 2;
+  std::vector<unsigned char> grown(static_cast<std::size_t>(stride) * (rows + 2), 0);
+  std::vector<int> count(static_cast<std::size_t>(cols), 0);  // as above, down each column
+  for (int cy = 0; cy < std::min(reach, rows); ++cy)
+    for (int cx = 0; cx < cols; ++cx) count[static_cast<std::size_t>(cx)] += wide[static_cast<std::size_t>(cy) * cols + cx];
+  for (int cy = 0; cy < rows; ++cy) {
+    const unsigned char* enter = cy + reach < rows ? &wide[static_cast<std::size_t>(cy + reach) * cols] : nullptr;
+    const unsigned char* leave = cy - reach - 1 >= 0 ? &wide[static_cast<std::size_t>(cy - reach - 1) * cols] : nullptr;
+    unsigned char* to = &grown[static_cast<std::size_t>(cy + 1) * stride + 1];
+    for (int cx = 0; cx < cols; ++cx) {
+      int& c = count[static_cast<std::size_t>(cx)];
+      if (enter != nullptr) c += enter[cx];
+      if (leave != nullptr) c -= leave[cx];
+      to[cx] = c > 0;
+    }
+  }
+  // The clusters: grown cells (1) joined to their four neighbours; a cell
+  // taken into a cluster is marked 2.
+  struct Cell {
+    int x, y;
+  };
+  std::vector<Cell> stack;
   for (int cy = 0; cy < rows; ++cy)
     for (int cx = 0; cx < cols; ++cx) {
-      if (!dark[static_cast<std::size_t>(cy) * cols + cx]) continue;
-      for (int dy = -reach; dy <= reach; ++dy)
-        for (int dx = -reach; dx <= reach; ++dx) {
-          const int nx = cx + dx, ny = cy + dy;
-          if (nx >= 0 && ny >= 0 && nx < cols && ny < rows)
-            grown[static_cast<std::size_t>(ny) * cols + nx] = 1;
-        }
-    }
-  std::vector<int> stack;
-  for (int start = 0; start < cols * rows; ++start) {
-    if (grown[static_cast<std::size_t>(start)] != 1) continue;
-    int x0 = cols, y0 = rows, x1 = -1, y1 = -1;
-    stack.push_back(start);
-    grown[static_cast<std::size_t>(start)] = 2;
-    while (!stack.empty()) {
-      const int i = stack.back();
-      stack.pop_back();
-      const int cx = i % cols, cy = i / cols;
-      x0 = std::min(x0, cx);
-      x1 = std::max(x1, cx);
-      y0 = std::min(y0, cy);
-      y1 = std::max(y1, cy);
-      const int next[4][2] = {{cx - 1, cy}, {cx + 1, cy}, {cx, cy - 1}, {cx, cy + 1}};
-      for (const auto& n : next) {
-        if (n[0] < 0 || n[1] < 0 || n[0] >= cols || n[1] >= rows) continue;
-        const int j = n[1] * cols + n[0];
-        if (grown[static_cast<std::size_t>(j)] == 1) {
-          grown[static_cast<std::size_t>(j)] = 2;
-          stack.push_back(j);
-        }
+      unsigned char& first = grown[static_cast<std::size_t>(cy + 1) * stride + cx + 1];
+      if (first != 1) continue;
+      int x0 = cx, y0 = cy, x1 = cx, y1 = cy;
+      first = 2;
+      stack.push_back({cx, cy});
+      while (!stack.empty()) {
+        const Cell c = stack.back();
+        stack.pop_back();
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+        const std::size_t i = static_cast<std::size_t>(c.y + 1) * stride + c.x + 1;
+        const Cell next[4] = {{c.x - 1, c.y}, {c.x + 1, c.y}, {c.x, c.y - 1}, {c.x, c.y + 1}};
+        const std::size_t at[4] = {i - 1, i + 1, i - stride, i + stride};
+        for (int k = 0; k < 4; ++k)
+          if (grown[at[k]] == 1) {
+            grown[at[k]] = 2;
+            stack.push_back(next[k]);
+          }
       }
+      // Undo the growth, then back to pixels.
+      Box b;
+      b.x = std::min(x0 + reach, x1) * cell;
+      b.y = std::min(y0 + reach, y1) * cell;
+      b.w = std::max(1, x1 - x0 + 1 - 2 * reach) * cell;
+      b.h = std::max(1, y1 - y0 + 1 - 2 * reach) * cell;
+      if (b.w < 12 || b.h < 12) continue;  // too small for a symbol
+      if (static_cast<double>(b.w) * b.h > 0.8 * g.width * g.height) continue;  // the whole image
+      boxes.push_back(b);
     }
-    // Undo the growth, then back to pixels.
-    Box b;
-    b.x = std::min(x0 + reach, x1) * cell;
-    b.y = std::min(y0 + reach, y1) * cell;
-    b.w = std::max(1, x1 - x0 + 1 - 2 * reach) * cell;
-    b.h = std::max(1, y1 - y0 + 1 - 2 * reach) * cell;
-    if (b.w < 12 || b.h < 12) continue;  // too small for a symbol
-    if (static_cast<double>(b.w) * b.h > 0.8 * g.width * g.height) continue;  // the whole image
-    boxes.push_back(b);
-  }
   std::stable_sort(boxes.begin(), boxes.end(),
                    [](const Box& a, const Box& b) { return a.w * a.h > b.w * b.h; });
   if (boxes.size() > limit) boxes.resize(limit);

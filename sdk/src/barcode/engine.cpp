@@ -170,7 +170,7 @@ struct Quad {
 // copy. A pixel (x, y) of the layer covers the original pixels from
 // (x * scale, y * scale) to ((x + 1) * scale - 1, (y + 1) * scale - 1).
 struct Layer {
-  Grayscale image;
+  const Grayscale* image = nullptr;  // the original, or a copy the caller keeps
   int scale = 1;
 };
 
@@ -765,21 +765,23 @@ class Reader {
   std::vector<Symbol> Run() {
     if (plan_.linear.empty() && plan_.matrix.empty()) return {};
     Layer full;
-    full.image = image_;
+    full.image = &image_;  // only read: the linear rounds paint a copy of their own
     ReadLayer(full);
     if (!plan_.matrix.empty() && settings_.effort != Effort::kSpeed && !Done())
       ReadRegions(full);
     if (settings_.effort == Effort::kReadRate) {
       if (!Done()) {
+        const Grayscale pixels = Inverted(image_);
         Layer inverted;
-        inverted.image = Inverted(image_);
+        inverted.image = &pixels;
         ReadLayer(inverted);
       }
       for (int factor : {2, 3}) {
         if (Done()) break;
         if (std::min(image_.width, image_.height) / factor < 48) break;
+        const Grayscale pixels = Downscaled(image_, factor);
         Layer small;
-        small.image = Downscaled(image_, factor);
+        small.image = &pixels;
         small.scale = factor;
         ReadLayer(small);
       }
@@ -858,8 +860,8 @@ class Reader {
     // help with large symbols in the full-size layer.
     hints.setTryDownscale(layer.scale == 1 && settings_.effort != Effort::kSpeed);
     hints.setMaxNumberOfSymbols(static_cast<uint8_t>(std::min(255, Remaining())));
-    const ZXing::Results results = crop == nullptr ? Read(layer.image, hints)
-                                                   : Read(layer.image, hints, *crop);
+    const ZXing::Results results = crop == nullptr ? Read(*layer.image, hints)
+                                                   : Read(*layer.image, hints, *crop);
     for (const ZXing::Result& r : results) {
       if (Full()) break;
       if (!r.isValid() || IsLinear(r.format())) continue;
@@ -872,7 +874,7 @@ class Reader {
 
   // Reads each candidate region that holds no symbol found so far.
   void ReadRegions(const Layer& layer) {
-    for (const Box& region : CandidateRegions(layer.image, 24)) {
+    for (const Box& region : CandidateRegions(*layer.image, 24)) {
       if (Done()) break;
       bool known = false;
       for (const Found& f : found_) {
@@ -887,14 +889,14 @@ class Reader {
       Box crop;
       crop.x = std::max(0, region.x - margin);
       crop.y = std::max(0, region.y - margin);
-      crop.w = std::min(layer.image.width, region.x + region.w + margin) - crop.x;
-      crop.h = std::min(layer.image.height, region.y + region.h + margin) - crop.y;
+      crop.w = std::min(layer.image->width, region.x + region.w + margin) - crop.x;
+      crop.h = std::min(layer.image->height, region.y + region.h + margin) - crop.y;
       ReadMatrix(layer, &crop);
     }
   }
 
   void ReadLinear(const Layer& layer) {
-    Grayscale work = layer.image;
+    Grayscale work = *layer.image;
     ZXing::DecodeHints hints = Hints(plan_.linear);
     hints.setMaxNumberOfSymbols(1);  // never two linear results in one call
     // Each round paints one symbol over, so the rounds are bounded by the

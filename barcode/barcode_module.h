@@ -62,7 +62,6 @@ PyObject* BarcodeECISegment(PyObject* args, const char* name, const Param& self)
 // Installs the module's integer constants into its dict.
 void AddConstants(PyObject* dict);
 
-
 // The module remembers the size of every array that its setters store into a
 // details record, so that a getter never reads past the end of one.  A
 // details object that the module destroys, or whose arrays something else

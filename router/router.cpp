@@ -142,11 +142,12 @@ PyObject* StartCapturing(PyObject*, PyObject* args) {
   const char* name = call.CString(2);
   const bool wait = call.Bool(3);
   if (!call) return nullptr;
-  // The message buffer is 1024 bytes; the SDK gets 1023.
-  char message[1024] = {};
-  const int code = WithoutLock(false, [&] { return router->StartCapturing(name, wait, message, 1023); });
+  MessageBuffer message;
+  const int code = WithoutLock(false, [&] {
+    return router->StartCapturing(name, wait, message.text, MessageBuffer::kLength);
+  });
   // A message that is not UTF-8 keeps its bytes rather than losing the code.
-  return Py_BuildValue("(iN)", code, FromCharArray(message, sizeof message));
+  return Py_BuildValue("(iN)", code, FromCharArray(message.text, sizeof message.text));
 }
 
 const Form kStartForms[] = {{StartCapturing, 3, {kAcceptRouter, kAcceptCString, kAcceptBool}}};

@@ -11,6 +11,13 @@ Methods PresetMethods();
 Methods SettingsRecordMethods();
 Methods SettingsMethods();
 
+// A message buffer for the SDK: 1024 zero bytes, of which the SDK gets
+// 1023, so the last byte stays a NUL.
+struct MessageBuffer {
+  static constexpr int kLength = 1023;
+  char text[kLength + 1] = {};
+};
+
 // Installs the module's integer constants into its dict.
 void AddConstants(PyObject* dict);
 

@@ -39,23 +39,13 @@ constexpr const char kUpdateOverloads[] =
     "  Possible C/C++ prototypes are:\n"
     "    veltrane::orv::COrvellaRouter::UpdateSettings(char const *,SimplifiedOrvellaSettings const *)\n";
 
-// The SDK's message buffer is 1024 zero bytes; the SDK gets 1023, so the
-// last byte stays a NUL.
-struct MessageBuffer {
-  static constexpr int kLength = 1023;
-  char text[kLength + 1] = {};
-};
-
 // (code, the buffer's text decoded strictly as UTF-8).
 PyObject* CodeAndMessage(int code, const MessageBuffer& buffer) {
   return Py_BuildValue("(iN)", code, PyUnicode_DecodeUTF8(buffer.text, std::strlen(buffer.text), nullptr));
 }
 
-// The core library's text of a code, decoded strictly; None for no text.
-PyObject* ErrorText(int code) {
-  const char* text = VC_GetErrorString(code);
-  return text ? PyUnicode_DecodeUTF8(text, std::strlen(text), nullptr) : NoneResult();
-}
+// The core library's text of a code; None for no text.
+PyObject* ErrorText(int code) { return FromCString(VC_GetErrorString(code)); }
 
 // InitSettings and InitSettingsFromFile: a text (the settings or a path)
 // and the message buffer.
@@ -124,21 +114,40 @@ PyObject* COrvellaRouter_ResetSettings(PyObject*, PyObject* arg) {
 
 // --- the update and its synchronisation from the Python objects ---------------
 
-// The native object of `owner.<attribute>` when it is of `type` (its
-// holder in `*holder`, to be dropped); null for anything else.  Leaves no
-// exception behind.
-void* Attribute(PyObject* owner, const char* attribute, TypeId type, PyObject** value, PyObject** holder) {
-  *value = PyObject_GetAttrString(owner, attribute);
-  *holder = nullptr;
-  if (!*value) {
-    PyErr_Clear();
-    return nullptr;
+// `owner.<attribute>` and, when it converts to `type`, its native object
+// (null for anything else).  Leaves no exception behind; the references go
+// with it.
+class NativeAttribute {
+ public:
+  NativeAttribute(PyObject* owner, const char* attribute, TypeId type)
+      : value_(PyObject_GetAttrString(owner, attribute)) {
+    if (!value_) {
+      PyErr_Clear();
+      return;
+    }
+    const Unwrapped u = UnwrapPointer(value_, Type(type), 0);
+    if (PyErr_Occurred()) PyErr_Clear();
+    holder_ = u.holder;
+    if (u.status == kOk) pointer_ = u.pointer;
   }
-  Unwrapped u = UnwrapPointer(*value, Type(type), 0);
-  if (PyErr_Occurred()) PyErr_Clear();
-  *holder = u.holder;
-  return u.status == kOk ? u.pointer : nullptr;
-}
+  ~NativeAttribute() {
+    Py_XDECREF(holder_);
+    Py_XDECREF(value_);
+  }
+  NativeAttribute(const NativeAttribute&) = delete;
+  NativeAttribute& operator=(const NativeAttribute&) = delete;
+
+  PyObject* value() const { return value_; }
+  template <class T>
+  T* pointer() const {
+    return static_cast<T*>(pointer_);
+  }
+
+ private:
+  PyObject* value_;
+  PyObject* holder_ = nullptr;
+  void* pointer_ = nullptr;
+};
 
 // A mode list of a nested record: the list attribute and the first int of
 // the record it is written at.
@@ -185,28 +194,22 @@ void SyncModeLists(PyObject* nested, void* record, const ModeList (&lists)[N]) {
 template <auto Member, std::size_t N>
 void SyncNested(PyObject* owner, SimplifiedOrvellaSettings* settings, const char* attribute, TypeId type,
                 const ModeList (&lists)[N]) {
-  PyObject* value = nullptr;
-  PyObject* holder = nullptr;
-  if (void* nested = Attribute(owner, attribute, type, &value, &holder)) {
-    SyncModeLists(value, nested, lists);
-    std::memmove(&(settings->*Member), nested, sizeof(settings->*Member));
+  const NativeAttribute nested(owner, attribute, type);
+  if (void* record = nested.pointer<void>()) {
+    SyncModeLists(nested.value(), record, lists);
+    std::memmove(&(settings->*Member), record, sizeof(settings->*Member));
   }
-  Py_XDECREF(holder);
-  Py_XDECREF(value);
 }
 
 // Brings the record up to date from the attributes that the settings
 // object keeps.  Never raises.
 void SyncSettings(PyObject* owner, SimplifiedOrvellaSettings* settings) {
   if (!settings) return;  // None: nothing to look up
-  PyObject* value = nullptr;
-  PyObject* holder = nullptr;
-  if (auto* quad = static_cast<CQuadrilateral*>(Attribute(owner, "_roi", TypeId::CQuadrilateral, &value, &holder))) {
-    SyncPointList(value, quad);
+  const NativeAttribute roi(owner, "_roi", TypeId::CQuadrilateral);
+  if (auto* quad = roi.pointer<CQuadrilateral>()) {
+    SyncPointList(roi.value(), quad);
     settings->roi = *quad;
   }
-  Py_XDECREF(holder);
-  Py_XDECREF(value);
   SyncNested<&SimplifiedOrvellaSettings::barcodeSettings>(owner, settings, "_barcode_settings",
                                                           TypeId::SimplifiedTessilonSettings, kBarcodeLists);
   SyncNested<&SimplifiedOrvellaSettings::labelSettings>(owner, settings, "_label_settings",

@@ -3,16 +3,15 @@
 #include "image_io.h"
 
 #include <stb_image.h>
-#include <sys/stat.h>
 #include <tiffio.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "../barcode/engine.h"
+#include "files.h"
 #include "veltrane/core_enums.h"
 
 namespace veltrane {
@@ -25,8 +24,6 @@ using basic_structures::CImageData;
 
 // Larger pages are refused before their pixels are allocated.
 constexpr unsigned long long kMaxPixels = 1ULL << 28;
-
-std::string Quoted(const char* text) { return std::string("\"") + text + "\""; }
 
 bool StartsWith(const unsigned char* data, std::size_t size, const char* magic, std::size_t n) {
   return size >= n && std::memcmp(data, magic, n) == 0;
@@ -324,52 +321,37 @@ struct PixelHash {
 }  // namespace
 
 int ReadFileBytes(const char* path, std::vector<unsigned char>* bytes, std::string* message) {
+  using Status = FileRead::Status;
   if (path == nullptr) {
     *message = "The file path is null.";
     return EC_NULL_POINTER;
   }
-  struct stat info;
-  if (*path == '\0' || stat(path, &info) != 0) {
-    const int error = *path == '\0' ? ENOENT : errno;
-    if (error == ENOENT || error == ENOTDIR) {
-      *message = "The file " + Quoted(path) + " does not exist.";
-      return EC_FILE_NOT_FOUND;
-    }
-    *message = "The file " + Quoted(path) + " cannot be read: " + std::strerror(error) + ".";
-    return EC_IMAGE_READ_FAILED;
-  }
-  if (S_ISDIR(info.st_mode)) {
-    *message = Quoted(path) + " is a directory, not an image file.";
-    return EC_IMAGE_READ_FAILED;
-  }
-  FILE* f = std::fopen(path, "rb");
-  if (f == nullptr) {
-    *message = "The file " + Quoted(path) + " cannot be opened: " + std::strerror(errno) + ".";
-    return EC_IMAGE_READ_FAILED;
-  }
-  bytes->clear();
-  unsigned char buffer[1 << 16];
-  std::size_t n = 0;
-  bool tooLarge = false;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) {
-    if (bytes->size() + n > static_cast<std::size_t>(INT_MAX)) {
-      tooLarge = true;
+  const FileRead read = ReadWholeFile(path, static_cast<std::size_t>(INT_MAX), bytes);
+  const std::string file = "The file " + Quoted(path);
+  switch (read.status) {
+    case Status::kRead:
       break;
-    }
-    bytes->insert(bytes->end(), buffer, buffer + n);
-  }
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (tooLarge) {
-    *message = "The file " + Quoted(path) + " is too large to read.";
-    return EC_IMAGE_READ_FAILED;
-  }
-  if (failed) {
-    *message = "The file " + Quoted(path) + " could not be read.";
-    return EC_IMAGE_READ_FAILED;
+    case Status::kMissing:
+      *message = file + " does not exist.";
+      return EC_FILE_NOT_FOUND;
+    case Status::kNoStatus:
+      *message = file + " cannot be read: " + std::strerror(read.error) + ".";
+      return EC_IMAGE_READ_FAILED;
+    case Status::kDirectory:
+      *message = Quoted(path) + " is a directory, not an image file.";
+      return EC_IMAGE_READ_FAILED;
+    case Status::kOpenFailed:
+      *message = file + " cannot be opened: " + std::strerror(read.error) + ".";
+      return EC_IMAGE_READ_FAILED;
+    case Status::kTooLarge:
+      *message = file + " is too large to read.";
+      return EC_IMAGE_READ_FAILED;
+    case Status::kReadFailed:
+      *message = file + " could not be read.";
+      return EC_IMAGE_READ_FAILED;
   }
   if (bytes->empty()) {
-    *message = "The file " + Quoted(path) + " is empty.";
+    *message = file + " is empty.";
     return EC_IMAGE_READ_FAILED;
   }
   return EC_OK;

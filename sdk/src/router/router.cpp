@@ -49,12 +49,14 @@ using internal::Task;
 
 namespace {
 
-// The template a capture runs, copied out; or the code and message of a
-// name that has none or of a task without an engine.
+// The template a capture runs, copied out, and the deadline of a capture
+// that starts now; or the code and message of a name that has none or of a
+// task without an engine.
 int Resolve(const COrvellaRouter::Impl& impl, const char* templateName, CaptureTemplate* out,
-            std::string* message) {
+            Clock::time_point* deadline, std::string* message) {
   const int code = impl.Find(templateName, out, message);
   if (code != EC_OK) return code;
+  *deadline = internal::DeadlineOf(*out);
   switch (out->task) {
     case Task::kReadBarcodes:
       return EC_OK;
@@ -248,10 +250,10 @@ COrvellaRouter::~COrvellaRouter() { delete impl_; }
 CCapturedResult* COrvellaRouter::Capture(const char* filePath, const char* templateName) {
   return GuardedResult([&]() -> CCapturedResult* {
     CaptureTemplate t;
+    Clock::time_point deadline;
     std::string message;
-    int code = Resolve(*impl_, templateName, &t, &message);
+    int code = Resolve(*impl_, templateName, &t, &deadline, &message);
     if (code != EC_OK) return ErrorResult(code, message);
-    const Clock::time_point deadline = internal::DeadlineOf(t);
     std::vector<unsigned char> bytes;
     code = internal::ReadFileBytes(filePath, &bytes, &message);
     if (code != EC_OK) return ErrorResult(code, message);
@@ -264,10 +266,10 @@ CCapturedResult* COrvellaRouter::Capture(const unsigned char* fileBytes, int fil
                                          const char* templateName) {
   return GuardedResult([&]() -> CCapturedResult* {
     CaptureTemplate t;
+    Clock::time_point deadline;
     std::string message;
-    const int code = Resolve(*impl_, templateName, &t, &message);
+    const int code = Resolve(*impl_, templateName, &t, &deadline, &message);
     if (code != EC_OK) return ErrorResult(code, message);
-    const Clock::time_point deadline = internal::DeadlineOf(t);
     Pages pages = internal::DecodeImageBytes(
         fileBytes, fileSize > 0 ? static_cast<std::size_t>(fileSize) : 0, false);
     return CaptureFirstPage(pages, nullptr, t, deadline);
@@ -277,10 +279,10 @@ CCapturedResult* COrvellaRouter::Capture(const unsigned char* fileBytes, int fil
 CCapturedResult* COrvellaRouter::Capture(const CImageData* image, const char* templateName) {
   return GuardedResult([&]() -> CCapturedResult* {
     CaptureTemplate t;
+    Clock::time_point deadline;
     std::string message;
-    const int code = Resolve(*impl_, templateName, &t, &message);
+    const int code = Resolve(*impl_, templateName, &t, &deadline, &message);
     if (code != EC_OK) return ErrorResult(code, message);
-    const Clock::time_point deadline = internal::DeadlineOf(t);
     if (image == nullptr) return ErrorResult(EC_NULL_POINTER, "The image is null.");
     return CaptureImage(*image, t, deadline);  // checks the image first
   });
@@ -290,10 +292,10 @@ CCapturedResultArray* COrvellaRouter::CaptureMultiPages(const char* filePath,
                                                         const char* templateName) {
   return GuardedArray([&]() -> CCapturedResultArray* {
     CaptureTemplate t;
+    Clock::time_point deadline;
     std::string message;
-    int code = Resolve(*impl_, templateName, &t, &message);
+    int code = Resolve(*impl_, templateName, &t, &deadline, &message);
     if (code != EC_OK) return internal::NewCapturedResultArray({ErrorResult(code, message)});
-    const Clock::time_point deadline = internal::DeadlineOf(t);
     std::vector<unsigned char> bytes;
     code = internal::ReadFileBytes(filePath, &bytes, &message);
     if (code != EC_OK) return internal::NewCapturedResultArray({ErrorResult(code, message)});
@@ -306,10 +308,10 @@ CCapturedResultArray* COrvellaRouter::CaptureMultiPages(const unsigned char* fil
                                                         int fileSize, const char* templateName) {
   return GuardedArray([&]() -> CCapturedResultArray* {
     CaptureTemplate t;
+    Clock::time_point deadline;
     std::string message;
-    const int code = Resolve(*impl_, templateName, &t, &message);
+    const int code = Resolve(*impl_, templateName, &t, &deadline, &message);
     if (code != EC_OK) return internal::NewCapturedResultArray({ErrorResult(code, message)});
-    const Clock::time_point deadline = internal::DeadlineOf(t);
     Pages pages = internal::DecodeImageBytes(
         fileBytes, fileSize > 0 ? static_cast<std::size_t>(fileSize) : 0, true);
     return CaptureAllPages(pages, nullptr, t, deadline);

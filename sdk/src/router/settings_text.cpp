@@ -6,7 +6,6 @@
 // task, effort, target ROI and task names) and takes the keys it gives.  The
 // opaque moduleSettings bytes of labelSettings and documentSettings have no
 // key: they always come from the base template.
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "router_impl.h"
 #include "templates.h"
 #include "veltrane/router.h"
@@ -31,6 +31,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;  // keeps the keys in the order written
 using internal::CaptureTemplate;
+using internal::Quoted;
 using internal::Task;
 using vtsl::BarcodeFormat;
 using vtsl::engine::Effort;
@@ -41,8 +42,6 @@ struct Failure {
   std::string message;
   explicit operator bool() const { return code != EC_OK; }
 };
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // --- names of values ------------------------------------------------------------
 
@@ -597,25 +596,26 @@ Failure CannotRead(const char* path, int error) {
 }
 
 Failure ReadSettingsFile(const char* path, std::string* text) {
+  using Status = internal::FileRead::Status;
   if (path == nullptr) return {EC_NULL_POINTER, "The settings file path is null: give the path of a settings file."};
-  struct stat info;
-  if (*path == '\0' || stat(path, &info) != 0) {
-    const int error = *path == '\0' ? ENOENT : errno;
-    if (error == ENOENT || error == ENOTDIR)
+  std::vector<unsigned char> bytes;
+  const internal::FileRead read = internal::ReadWholeFile(path, text->max_size(), &bytes);
+  switch (read.status) {
+    case Status::kRead:
+      text->assign(bytes.begin(), bytes.end());
+      return {};
+    case Status::kMissing:
       return {EC_FILE_NOT_FOUND, "The settings file " + Quoted(path) + " does not exist."};
-    return CannotRead(path, error);
+    case Status::kDirectory:
+      return {EC_FILE_TYPE_NOT_SUPPORTED, Quoted(path) + " is a directory: give the path of a settings file."};
+    case Status::kTooLarge:
+      return CannotRead(path, EFBIG);
+    case Status::kNoStatus:
+    case Status::kOpenFailed:
+    case Status::kReadFailed:
+      break;
   }
-  if (S_ISDIR(info.st_mode))
-    return {EC_FILE_TYPE_NOT_SUPPORTED, Quoted(path) + " is a directory: give the path of a settings file."};
-  FILE* f = std::fopen(path, "rb");
-  if (f == nullptr) return CannotRead(path, errno);
-  char buffer[1 << 14];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text->append(buffer, n);
-  const int error = std::ferror(f) ? errno : 0;
-  std::fclose(f);
-  if (error != 0) return CannotRead(path, error);
-  return {};
+  return CannotRead(path, read.error);
 }
 
 // --- writing ----------------------------------------------------------------------

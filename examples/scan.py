@@ -4,7 +4,9 @@ Usage: scan.py [IMAGE ...]
 
 For each barcode: its format, its text and its four corner points (in image
 pixels).  Without an argument it scans the sample image that the build makes
-(build/fixtures/several.png).
+(build/fixtures/several.png, or VELTRANE_BUILD_DIR/fixtures/several.png).
+The package is the installed one (pip install .) or the build's
+(PYTHONPATH=build/python).
 """
 
 import os
@@ -35,13 +37,13 @@ def main(argv):
         from veltrane.router import COrvellaRouter
     except ImportError as exc:
         print(f"scan.py: cannot import the veltrane package: {exc}", file=sys.stderr)
-        print("Build it first with scripts/build and put build/python on PYTHONPATH "
-              "(scripts/demo does both).", file=sys.stderr)
+        print("Install it (python3.13 -m pip install . in the checkout), or build it with "
+              "scripts/build and put build/python on PYTHONPATH (scripts/demo does both).", file=sys.stderr)
         return 1
     paths = argv or [SAMPLE]
     if not argv and not os.path.exists(SAMPLE):
-        print(f"scan.py: no sample image at {SAMPLE}: run scripts/build first, or name an image.",
-              file=sys.stderr)
+        print(f"scan.py: no sample image at {SAMPLE}: name an image, or run scripts/build "
+              "to make the sample.", file=sys.stderr)
         return 1
     router = COrvellaRouter()
     ok = [scan(router, path) for path in paths]

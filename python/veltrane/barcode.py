@@ -1,20 +1,29 @@
 """Barcode results and barcode settings."""
 
+from __future__ import annotations
+
+import typing
+from typing import Any, overload
+
 from . import _VeltraneCore as _core
 from . import _VeltraneTessilon as _barcode
 from ._binding import constants as _constants, field as _field_of
-from .core import CCapturedResultBase, CCapturedResultItem, CRegionObjectElement, _kept_by
+from .core import (CCapturedResultBase, CCapturedResultItem, CImageData, CImageTag, CQuadrilateral,
+                   CRegionObjectElement, _kept_by)
 
 # The barcode formats (BF_), localization and deblur modes (LM_, DM_), QR
 # error-correction levels (QRECL_) and extended-result types (EBRT_).
 globals().update(_constants(_barcode))
 
+if typing.TYPE_CHECKING:
+    def __getattr__(name: str) -> int: ...
 
-def _field(name, doc=None):
+
+def _field(name: str, doc: str | None = None) -> Any:
     return _field_of(_barcode, name, doc)
 
 
-def _mode_list(field, attribute, count):
+def _mode_list(field: str, attribute: str, count: int) -> Any:
     """A mode list of the barcode settings.
 
     Reading gives the list that the object keeps as ``attribute`` (made from
@@ -25,14 +34,14 @@ def _mode_list(field, attribute, count):
     read = getattr(_barcode, f"SimplifiedTessilonSettings_{field}_get")
     write = getattr(_barcode, f"SimplifiedTessilonSettings_{field}_set")
 
-    def get(self):
+    def get(self: Any) -> list[int]:
         modes = self.__dict__.get(attribute)
         if modes is None:
             modes = read(self)
             setattr(self, attribute, modes)
         return modes
 
-    def set(self, modes):
+    def set(self: Any, modes: list[int]) -> None:
         write(self, modes)
         setattr(self, attribute, list(modes))
 
@@ -50,24 +59,24 @@ class SimplifiedTessilonSettings:
 
     __destroy__ = _barcode.delete_SimplifiedTessilonSettings
 
-    def __init__(self):
+    def __init__(self) -> None:
         _barcode.Class_init(self, _barcode.new_SimplifiedTessilonSettings())
 
-    barcode_format_ids = _field("SimplifiedTessilonSettings_barcodeFormatIds",
+    barcode_format_ids: int = _field("SimplifiedTessilonSettings_barcodeFormatIds",
                                 "The formats to read, a mask of BF_ constants (0 to 2**64-1).")
-    expected_barcodes_count = _field("SimplifiedTessilonSettings_expectedBarcodesCount")
-    grayscale_transformation_modes = _mode_list("grayscaleTransformationModes",
+    expected_barcodes_count: int = _field("SimplifiedTessilonSettings_expectedBarcodesCount")
+    grayscale_transformation_modes: list[int] = _mode_list("grayscaleTransformationModes",
                                                 "_grayscale_transformation_modes", 8)
-    grayscale_enhancement_modes = _mode_list("grayscaleEnhancementModes", "_grayscale_enhancement_modes", 8)
-    localization_modes = _mode_list("localizationModes", "_localization_modes", 8)
-    deblur_modes = _mode_list("deblurModes", "_deblur_modes", 10)
-    min_result_confidence = _field("SimplifiedTessilonSettings_minResultConfidence")
-    min_barcode_text_length = _field("SimplifiedTessilonSettings_minBarcodeTextLength")
-    barcode_text_reg_ex_pattern = _field("SimplifiedTessilonSettings_barcodeTextRegExPattern",
+    grayscale_enhancement_modes: list[int] = _mode_list("grayscaleEnhancementModes", "_grayscale_enhancement_modes", 8)
+    localization_modes: list[int] = _mode_list("localizationModes", "_localization_modes", 8)
+    deblur_modes: list[int] = _mode_list("deblurModes", "_deblur_modes", 10)
+    min_result_confidence: int = _field("SimplifiedTessilonSettings_minResultConfidence")
+    min_barcode_text_length: int = _field("SimplifiedTessilonSettings_minBarcodeTextLength")
+    barcode_text_reg_ex_pattern: str = _field("SimplifiedTessilonSettings_barcodeTextRegExPattern",
                                          "A regular expression the text must match: at most 255 UTF-8 bytes.")
-    max_threads_in_one_task = _field("SimplifiedTessilonSettings_maxThreadsInOneTask")
-    scale_down_threshold = _field("SimplifiedTessilonSettings_scaleDownThreshold")
-    reserved = _field("SimplifiedTessilonSettings_reserved", "Reserved text: at most 507 UTF-8 bytes.")
+    max_threads_in_one_task: int = _field("SimplifiedTessilonSettings_maxThreadsInOneTask")
+    scale_down_threshold: int = _field("SimplifiedTessilonSettings_scaleDownThreshold")
+    reserved: str = _field("SimplifiedTessilonSettings_reserved", "Reserved text: at most 507 UTF-8 bytes.")
 
 
 _barcode.SimplifiedTessilonSettings_register(SimplifiedTessilonSettings)
@@ -79,7 +88,7 @@ class CBarcodeDetails:
 
     __destroy__ = _barcode.delete_CBarcodeDetails
 
-    def __init__(self):
+    def __init__(self) -> None:
         _barcode.Class_init(self, _barcode.new_CBarcodeDetails())
 
 
@@ -95,19 +104,24 @@ class COneDCodeDetails(CBarcodeDetails):
 
     __destroy__ = _barcode.delete_COneDCodeDetails
 
-    def __init__(self, *args):
+    @overload
+    def __init__(self) -> None: ...
+    @overload
+    def __init__(self, other: COneDCodeDetails, /) -> None: ...
+
+    def __init__(self, *args: Any) -> None:
         _barcode.Class_init(self, _barcode.new_COneDCodeDetails(*args))
 
-    start_chars_bytes = _field("COneDCodeDetails_startCharsBytes")
-    start_chars_bytes_length = _field("COneDCodeDetails_startCharsBytesLength")
-    stop_chars_bytes = _field("COneDCodeDetails_stopCharsBytes")
-    stop_chars_bytes_length = _field("COneDCodeDetails_stopCharsBytesLength")
-    check_digit_bytes = _field("COneDCodeDetails_checkDigitBytes")
-    check_digit_bytes_length = _field("COneDCodeDetails_checkDigitBytesLength")
-    start_pattern_range = _field("COneDCodeDetails_startPatternRange")
-    middle_pattern_range = _field("COneDCodeDetails_middlePatternRange")
-    end_pattern_range = _field("COneDCodeDetails_endPatternRange")
-    reserved = _field("COneDCodeDetails_reserved", "Reserved text: at most 7 UTF-8 bytes.")
+    start_chars_bytes: bytes = _field("COneDCodeDetails_startCharsBytes")
+    start_chars_bytes_length: int = _field("COneDCodeDetails_startCharsBytesLength")
+    stop_chars_bytes: bytes = _field("COneDCodeDetails_stopCharsBytes")
+    stop_chars_bytes_length: int = _field("COneDCodeDetails_stopCharsBytesLength")
+    check_digit_bytes: bytes = _field("COneDCodeDetails_checkDigitBytes")
+    check_digit_bytes_length: int = _field("COneDCodeDetails_checkDigitBytesLength")
+    start_pattern_range: list[float] = _field("COneDCodeDetails_startPatternRange")
+    middle_pattern_range: list[float] = _field("COneDCodeDetails_middlePatternRange")
+    end_pattern_range: list[float] = _field("COneDCodeDetails_endPatternRange")
+    reserved: str = _field("COneDCodeDetails_reserved", "Reserved text: at most 7 UTF-8 bytes.")
 
 
 _barcode.COneDCodeDetails_register(COneDCodeDetails)
@@ -121,21 +135,21 @@ class CQRCodeDetails(CBarcodeDetails):
 
     __destroy__ = _barcode.delete_CQRCodeDetails
 
-    def __init__(self, *args):
+    def __init__(self, *args: int) -> None:
         _barcode.Class_init(self, _barcode.new_CQRCodeDetails(*args))
 
-    rows = _field("CQRCodeDetails_rows")
-    columns = _field("CQRCodeDetails_columns")
-    error_correction_level = _field("CQRCodeDetails_errorCorrectionLevel", "A QRECL_ constant.")
-    version = _field("CQRCodeDetails_version")
-    model = _field("CQRCodeDetails_model")
-    mode = _field("CQRCodeDetails_mode")
-    page = _field("CQRCodeDetails_page")
-    total_page = _field("CQRCodeDetails_totalPage")
-    parity_data = _field("CQRCodeDetails_parityData", "0 to 255.")
-    data_mask_pattern = _field("CQRCodeDetails_dataMaskPattern")
-    codewords = _field("CQRCodeDetails_codewords", "The codewords as bytes; set from non-empty bytes.")
-    codewords_count = _field("CQRCodeDetails_codewordsCount")
+    rows: int = _field("CQRCodeDetails_rows")
+    columns: int = _field("CQRCodeDetails_columns")
+    error_correction_level: int = _field("CQRCodeDetails_errorCorrectionLevel", "A QRECL_ constant.")
+    version: int = _field("CQRCodeDetails_version")
+    model: int = _field("CQRCodeDetails_model")
+    mode: int = _field("CQRCodeDetails_mode")
+    page: int = _field("CQRCodeDetails_page")
+    total_page: int = _field("CQRCodeDetails_totalPage")
+    parity_data: int = _field("CQRCodeDetails_parityData", "0 to 255.")
+    data_mask_pattern: int = _field("CQRCodeDetails_dataMaskPattern")
+    codewords: bytes = _field("CQRCodeDetails_codewords", "The codewords as bytes; set from non-empty bytes.")
+    codewords_count: int = _field("CQRCodeDetails_codewordsCount")
 
 
 _barcode.CQRCodeDetails_register(CQRCodeDetails)
@@ -149,15 +163,15 @@ class CPDF417Details(CBarcodeDetails):
 
     __destroy__ = _barcode.delete_CPDF417Details
 
-    def __init__(self, *args):
+    def __init__(self, *args: int) -> None:
         _barcode.Class_init(self, _barcode.new_CPDF417Details(*args))
 
-    rows = _field("CPDF417Details_rows")
-    columns = _field("CPDF417Details_columns")
-    error_correction_level = _field("CPDF417Details_errorCorrectionLevel")
-    has_left_row_indicator = _field("CPDF417Details_hasLeftRowIndicator")
-    has_right_row_indicator = _field("CPDF417Details_hasRightRowIndicator")
-    codewords = _field("CPDF417Details_codewords", "The codewords as a list of ints from 0 to 2**31-1.")
+    rows: int = _field("CPDF417Details_rows")
+    columns: int = _field("CPDF417Details_columns")
+    error_correction_level: int = _field("CPDF417Details_errorCorrectionLevel")
+    has_left_row_indicator: int = _field("CPDF417Details_hasLeftRowIndicator")
+    has_right_row_indicator: int = _field("CPDF417Details_hasRightRowIndicator")
+    codewords: list[int] = _field("CPDF417Details_codewords", "The codewords as a list of ints from 0 to 2**31-1.")
 
 
 _barcode.CPDF417Details_register(CPDF417Details)
@@ -170,14 +184,14 @@ class CDataMatrixDetails(CBarcodeDetails):
 
     __destroy__ = _barcode.delete_CDataMatrixDetails
 
-    def __init__(self, *args):
+    def __init__(self, *args: int) -> None:
         _barcode.Class_init(self, _barcode.new_CDataMatrixDetails(*args))
 
-    rows = _field("CDataMatrixDetails_rows")
-    columns = _field("CDataMatrixDetails_columns")
-    data_region_rows = _field("CDataMatrixDetails_dataRegionRows")
-    data_region_columns = _field("CDataMatrixDetails_dataRegionColumns")
-    data_region_number = _field("CDataMatrixDetails_dataRegionNumber")
+    rows: int = _field("CDataMatrixDetails_rows")
+    columns: int = _field("CDataMatrixDetails_columns")
+    data_region_rows: int = _field("CDataMatrixDetails_dataRegionRows")
+    data_region_columns: int = _field("CDataMatrixDetails_dataRegionColumns")
+    data_region_number: int = _field("CDataMatrixDetails_dataRegionNumber")
 
 
 _barcode.CDataMatrixDetails_register(CDataMatrixDetails)
@@ -189,12 +203,12 @@ class CAztecDetails(CBarcodeDetails):
 
     __destroy__ = _barcode.delete_CAztecDetails
 
-    def __init__(self, *args):
+    def __init__(self, *args: int) -> None:
         _barcode.Class_init(self, _barcode.new_CAztecDetails(*args))
 
-    rows = _field("CAztecDetails_rows")
-    columns = _field("CAztecDetails_columns")
-    layer_number = _field("CAztecDetails_layerNumber")
+    rows: int = _field("CAztecDetails_rows")
+    columns: int = _field("CAztecDetails_columns")
+    layer_number: int = _field("CAztecDetails_layerNumber")
 
 
 _barcode.CAztecDetails_register(CAztecDetails)
@@ -207,13 +221,13 @@ class CECISegment:
 
     __destroy__ = _barcode.delete_CECISegment
 
-    def __init__(self):
+    def __init__(self) -> None:
         _barcode.Class_init(self, _barcode.new_CECISegment())
 
-    eci_value = _field("CECISegment_eciValue")
-    charset_encoding = _field("CECISegment_charsetEncoding")
-    start_index = _field("CECISegment_startIndex")
-    length = _field("CECISegment_length")
+    eci_value: int = _field("CECISegment_eciValue")
+    charset_encoding: str | None = _field("CECISegment_charsetEncoding")
+    start_index: int = _field("CECISegment_startIndex")
+    length: int = _field("CECISegment_length")
 
 
 _barcode.CECISegment_register(CECISegment)
@@ -224,20 +238,20 @@ class CTessilonModule:
 
     __destroy__ = _barcode.delete_CTessilonModule
 
-    def __init__(self):
+    def __init__(self) -> None:
         _barcode.Class_init(self, _barcode.new_CTessilonModule())
 
     @staticmethod
-    def get_version():
+    def get_version() -> str:
         """The barcode reader library's version text."""
         return _barcode.CTessilonModule_GetVersion()
 
     @staticmethod
-    def create_decoded_barcode_element():
+    def create_decoded_barcode_element() -> CDecodedBarcodeElement:
         return CDecodedBarcodeElement()
 
     @staticmethod
-    def create_localized_barcode_element():
+    def create_localized_barcode_element() -> CLocalizedBarcodeElement:
         return CLocalizedBarcodeElement()
 
 
@@ -251,49 +265,49 @@ class CBarcodeResultItem(CCapturedResultItem):
 
     __destroy__ = _core.CCapturedResultItem_Release
 
-    def get_format(self):
+    def get_format(self) -> int:
         return _barcode.CBarcodeResultItem_GetFormat(self)
 
-    def get_format_string(self):
+    def get_format_string(self) -> str:
         return _barcode.CBarcodeResultItem_GetFormatString(self)
 
-    def get_text(self):
+    def get_text(self) -> str:
         return _barcode.CBarcodeResultItem_GetText(self)
 
-    def get_bytes(self):
+    def get_bytes(self) -> bytes:
         return _barcode.CBarcodeResultItem_GetBytes(self)
 
-    def get_bytes_length(self):
+    def get_bytes_length(self) -> int:
         return _barcode.CBarcodeResultItem_GetBytesLength(self)
 
-    def get_location(self):
+    def get_location(self) -> CQuadrilateral:
         """A new CQuadrilateral with the symbol's four corners, in image pixels."""
         return _barcode.CBarcodeResultItem_GetLocation(self)
 
-    def get_confidence(self):
+    def get_confidence(self) -> int:
         return _barcode.CBarcodeResultItem_GetConfidence(self)
 
-    def get_angle(self):
+    def get_angle(self) -> int:
         return _barcode.CBarcodeResultItem_GetAngle(self)
 
-    def get_module_size(self):
+    def get_module_size(self) -> int:
         return _barcode.CBarcodeResultItem_GetModuleSize(self)
 
-    def get_details(self):
+    def get_details(self) -> CBarcodeDetails | None:
         """A copy of the symbology's details as its most specific class
         (CQRCodeDetails, CPDF417Details, ...), or None."""
         return _barcode.CBarcodeResultItem_GetDetails(self)
 
-    def is_dpm(self):
+    def is_dpm(self) -> bool:
         return _barcode.CBarcodeResultItem_IsDPM(self)
 
-    def is_mirrored(self):
+    def is_mirrored(self) -> bool:
         return _barcode.CBarcodeResultItem_IsMirrored(self)
 
-    def get_eci_segments_count(self):
+    def get_eci_segments_count(self) -> int:
         return _barcode.CBarcodeResultItem_GetECISegmentsCount(self)
 
-    def get_eci_segment(self, index):
+    def get_eci_segment(self, index: int) -> CECISegment | None:
         """A copy of ECI segment ``index``, or None."""
         return _barcode.CBarcodeResultItem_GetECISegment(self, index)
 
@@ -306,34 +320,34 @@ class CDecodedBarcodesResult(CCapturedResultBase):
 
     __destroy__ = _barcode.CDecodedBarcodesResult_Release
 
-    def get_original_image_hash_id(self):
+    def get_original_image_hash_id(self) -> str:
         return _barcode.CDecodedBarcodesResult_GetOriginalImageHashId(self)
 
-    def get_original_image_tag(self):
+    def get_original_image_tag(self) -> CImageTag | None:
         return _barcode.CDecodedBarcodesResult_GetOriginalImageTag(self)
 
-    def get_rotation_transform_matrix(self):
+    def get_rotation_transform_matrix(self) -> list[float]:
         return _barcode.CDecodedBarcodesResult_GetRotationTransformMatrix(self)
 
-    def get_error_code(self):
+    def get_error_code(self) -> int:
         return _barcode.CDecodedBarcodesResult_GetErrorCode(self)
 
-    def get_error_string(self):
+    def get_error_string(self) -> str:
         return _barcode.CDecodedBarcodesResult_GetErrorString(self)
 
-    def get_items_count(self):
+    def get_items_count(self) -> int:
         return _barcode.CDecodedBarcodesResult_GetItemsCount(self)
 
-    def get_item(self, index):
+    def get_item(self, index: int) -> CBarcodeResultItem | None:
         return _barcode.CDecodedBarcodesResult_GetItem(self, index)
 
-    def get_items(self):
+    def get_items(self) -> list[CBarcodeResultItem]:
         return [self.get_item(i) for i in range(self.get_items_count())]
 
-    def __len__(self):
+    def __len__(self) -> int:
         return self.get_items_count()
 
-    def __getitem__(self, index):
+    def __getitem__(self, index: int) -> CBarcodeResultItem:
         if not 0 <= index < len(self):
             raise IndexError("barcode index out of range")
         return self.get_item(index)
@@ -349,30 +363,30 @@ class CLocalizedBarcodeElement(CRegionObjectElement):
 
     __destroy__ = _core.CRegionObjectElement_Release
 
-    def __init__(self):
+    def __init__(self) -> None:
         _barcode.Class_init(self, _barcode.CTessilonModule_CreateLocalizedBarcodeElement())
 
-    def get_possible_formats(self):
+    def get_possible_formats(self) -> int:
         return _barcode.CLocalizedBarcodeElement_GetPossibleFormats(self)
 
-    def get_possible_formats_string(self):
+    def get_possible_formats_string(self) -> str:
         """The names of the possible formats, separated by commas."""
         return _barcode.CLocalizedBarcodeElement_GetPossibleFormatsString(self)
 
-    def get_angle(self):
+    def get_angle(self) -> int:
         return _barcode.CLocalizedBarcodeElement_GetAngle(self)
 
-    def get_module_size(self):
+    def get_module_size(self) -> int:
         return _barcode.CLocalizedBarcodeElement_GetModuleSize(self)
 
-    def get_confidence(self):
+    def get_confidence(self) -> int:
         return _barcode.CLocalizedBarcodeElement_GetConfidence(self)
 
-    def set_possible_formats(self, formats):
+    def set_possible_formats(self, formats: int) -> None:
         """Sets the possible formats, a mask of ``BF_`` constants (0 to 2**64-1)."""
         _barcode.CLocalizedBarcodeElement_SetPossibleFormats(self, formats)
 
-    def set_location(self, location):
+    def set_location(self, location: CQuadrilateral) -> int:
         """Sets the location (a CQuadrilateral); returns an ``EC_`` code."""
         return _barcode.CLocalizedBarcodeElement_SetLocation(self, location)
 
@@ -388,73 +402,73 @@ class CDecodedBarcodeElement(CRegionObjectElement):
 
     __destroy__ = _core.CRegionObjectElement_Release
 
-    def __init__(self):
+    def __init__(self) -> None:
         _barcode.Class_init(self, _barcode.CTessilonModule_CreateDecodedBarcodeElement())
 
-    def get_format(self):
+    def get_format(self) -> int:
         return _barcode.CDecodedBarcodeElement_GetFormat(self)
 
-    def get_format_string(self):
+    def get_format_string(self) -> str:
         return _barcode.CDecodedBarcodeElement_GetFormatString(self)
 
-    def get_text(self):
+    def get_text(self) -> str:
         return _barcode.CDecodedBarcodeElement_GetText(self)
 
-    def get_bytes(self):
+    def get_bytes(self) -> bytes:
         return _barcode.CDecodedBarcodeElement_GetBytes(self)
 
-    def get_details(self):
+    def get_details(self) -> CBarcodeDetails | None:
         """A copy of the symbology's details as its most specific class, or None."""
         return _barcode.CDecodedBarcodeElement_GetDetails(self)
 
-    def is_dpm(self):
+    def is_dpm(self) -> bool:
         return _barcode.CDecodedBarcodeElement_IsDPM(self)
 
-    def is_mirrored(self):
+    def is_mirrored(self) -> bool:
         return _barcode.CDecodedBarcodeElement_IsMirrored(self)
 
-    def get_angle(self):
+    def get_angle(self) -> int:
         return _barcode.CDecodedBarcodeElement_GetAngle(self)
 
-    def get_module_size(self):
+    def get_module_size(self) -> int:
         return _barcode.CDecodedBarcodeElement_GetModuleSize(self)
 
-    def get_confidence(self):
+    def get_confidence(self) -> int:
         return _barcode.CDecodedBarcodeElement_GetConfidence(self)
 
-    def get_extended_barcode_results_count(self):
+    def get_extended_barcode_results_count(self) -> int:
         return _barcode.CDecodedBarcodeElement_GetExtendedBarcodeResultsCount(self)
 
-    def get_extended_barcode_result(self, index):
+    def get_extended_barcode_result(self, index: int) -> CExtendedBarcodeResult | None:
         """Extended result ``index`` (it keeps this element alive), or None."""
         return _kept_by(_barcode.CDecodedBarcodeElement_GetExtendedBarcodeResult(self, index), self)
 
-    def get_extended_barcode_results(self):
+    def get_extended_barcode_results(self) -> list[CExtendedBarcodeResult]:
         return [self.get_extended_barcode_result(i) for i in range(self.get_extended_barcode_results_count())]
 
-    def set_format(self, format):
+    def set_format(self, format: int) -> None:
         """Sets the format, a ``BF_`` constant; the details record stays as it is."""
         _barcode.CDecodedBarcodeElement_SetFormat(self, format)
 
-    def set_text(self, text):
+    def set_text(self, text: str | None) -> None:
         """Sets the text (a str, or None for none)."""
         _barcode.CDecodedBarcodeElement_SetText(self, text)
 
-    def set_bytes(self, data):
+    def set_bytes(self, data: bytes) -> None:
         """Sets the bytes from a non-empty bytes object."""
         _barcode.CDecodedBarcodeElement_SetBytes(self, data)
 
-    def set_confidence(self, confidence):
+    def set_confidence(self, confidence: int) -> None:
         _barcode.CDecodedBarcodeElement_SetConfidence(self, confidence)
 
-    def set_location(self, location):
+    def set_location(self, location: CQuadrilateral) -> int:
         """Sets the location (a CQuadrilateral); returns an ``EC_`` code."""
         return _barcode.CDecodedBarcodeElement_SetLocation(self, location)
 
-    def get_eci_segments_count(self):
+    def get_eci_segments_count(self) -> int:
         return _barcode.CDecodedBarcodeElement_GetECISegmentsCount(self)
 
-    def get_eci_segment(self, index):
+    def get_eci_segment(self, index: int) -> CECISegment | None:
         """A copy of ECI segment ``index``, or None."""
         return _barcode.CDecodedBarcodeElement_GetECISegment(self, index)
 
@@ -469,19 +483,19 @@ class CExtendedBarcodeResult(CDecodedBarcodeElement):
 
     __destroy__ = _core.CRegionObjectElement_Release
 
-    def __init__(self):
+    def __init__(self) -> None:
         raise TypeError("extended barcode results are made by the SDK only")
 
-    def get_extended_barcode_result_type(self):
+    def get_extended_barcode_result_type(self) -> int:
         return _barcode.CExtendedBarcodeResult_GetExtendedBarcodeResultType(self)
 
-    def get_deformation(self):
+    def get_deformation(self) -> int:
         return _barcode.CExtendedBarcodeResult_GetDeformation(self)
 
-    def get_clarity(self):
+    def get_clarity(self) -> int:
         return _barcode.CExtendedBarcodeResult_GetClarity(self)
 
-    def get_sampling_image(self):
+    def get_sampling_image(self) -> CImageData | None:
         """The sampling image, read-only; the same object on every call; or None."""
         return _kept_by(_barcode.CExtendedBarcodeResult_GetSamplingImage(self), self)
 

@@ -7,12 +7,20 @@ object when its last owner goes; ``<Class>_register`` makes the native module
 hand out instances of the class wherever it returns such an object.
 """
 
+from __future__ import annotations
+
+import typing
+from typing import Any, Iterable, overload
+
 from . import _VeltraneCore as _core
 from ._binding import constants as _constants, field as _field_of
 
 # The SDK's constants: error codes (EC_), pixel formats (IPF_), item types
 # (CRIT_) and the others, as the core module has them.
 globals().update(_constants(_core))
+
+if typing.TYPE_CHECKING:
+    def __getattr__(name: str) -> int: ...
 
 class CPoint:
     """A point with integer coordinates.
@@ -24,40 +32,47 @@ class CPoint:
 
     __destroy__ = _core.delete_CPoint
 
-    def __init__(self, *args):
+    @overload
+    def __init__(self) -> None: ...
+    @overload
+    def __init__(self, x: int, y: int, /) -> None: ...
+    @overload
+    def __init__(self, other: CPoint, /) -> None: ...
+
+    def __init__(self, *args: Any) -> None:
         _core.Class_init(self, _core.new_CPoint(*args))
 
-    x = property(_core.CPoint_Getx, _core.CPoint_Setx, doc="The x coordinate.")
-    y = property(_core.CPoint_Gety, _core.CPoint_Sety, doc="The y coordinate.")
+    x: int = property(_core.CPoint_Getx, _core.CPoint_Setx, doc="The x coordinate.")
+    y: int = property(_core.CPoint_Gety, _core.CPoint_Sety, doc="The y coordinate.")
 
-    def set(self, x, y):
+    def set(self, x: int, y: int) -> None:
         """Sets both coordinates; on an error neither changes."""
         _core.CPoint_Set(self, x, y)
 
-    def distance_to(self, other):
+    def distance_to(self, other: CPoint) -> float:
         """The Euclidean distance to another point, as a float."""
         return _core.CPoint_DistanceTo(self, other)
 
     @staticmethod
-    def transform_coordinates(point, matrix):
+    def transform_coordinates(point: CPoint, matrix: list[float]) -> CPoint:
         """A new point: ``point`` mapped through a 3x3 matrix given as a
         list of nine numbers, row after row."""
         return _core.CPoint_TransformCoordinates(point, matrix)
 
-    def __getitem__(self, index):
+    def __getitem__(self, index: int) -> int:
         return _core.CPoint___getitem__(self, index)
 
-    def __len__(self):
+    def __len__(self) -> int:
         return 2
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         return f"CPoint({self.x}, {self.y})"
 
 
 _core.CPoint_register(CPoint)
 
 
-def _field(name, doc=None):
+def _field(name: str, doc: str | None = None) -> Any:
     return _field_of(_core, name, doc)
 
 
@@ -70,25 +85,30 @@ class CLineSegment:
 
     __destroy__ = _core.delete_CLineSegment
 
-    def __init__(self, *args):
+    @overload
+    def __init__(self) -> None: ...
+    @overload
+    def __init__(self, start: CPoint, end: CPoint, id: int, /) -> None: ...
+
+    def __init__(self, *args: Any) -> None:
         _core.Class_init(self, _core.new_CLineSegment(*args))
 
-    def get_start_point(self):
+    def get_start_point(self) -> CPoint:
         return _core.CLineSegment_GetStartPoint(self)
 
-    def get_end_point(self):
+    def get_end_point(self) -> CPoint:
         return _core.CLineSegment_GetEndPoint(self)
 
-    def get_id(self):
+    def get_id(self) -> int:
         return _core.CLineSegment_GetId(self)
 
-    def set_start_point(self, point):
+    def set_start_point(self, point: CPoint) -> None:
         _core.CLineSegment_SetStartPoint(self, point)
 
-    def set_end_point(self, point):
+    def set_end_point(self, point: CPoint) -> None:
         _core.CLineSegment_SetEndPoint(self, point)
 
-    def set_id(self, id):
+    def set_id(self, id: int) -> None:
         _core.CLineSegment_SetId(self, id)
 
 
@@ -102,13 +122,13 @@ class CCorner:
 
     __destroy__ = _core.delete_CCorner
 
-    def __init__(self):
+    def __init__(self) -> None:
         _core.Class_init(self, _core.new_CCorner())
 
-    type = _field("CCorner_type", "The corner type, a CT_ constant.")
-    intersection = _field("CCorner_intersection")
-    line1 = _field("CCorner_line1")
-    line2 = _field("CCorner_line2")
+    type: int = _field("CCorner_type", "The corner type, a CT_ constant.")
+    intersection: CPoint = _field("CCorner_intersection")
+    line1: CLineSegment = _field("CCorner_line1")
+    line2: CLineSegment = _field("CCorner_line2")
 
 
 _core.CCorner_register(CCorner)
@@ -119,11 +139,11 @@ class CEdge:
 
     __destroy__ = _core.delete_CEdge
 
-    def __init__(self):
+    def __init__(self) -> None:
         _core.Class_init(self, _core.new_CEdge())
 
-    start_corner = _field("CEdge_startCorner")
-    end_corner = _field("CEdge_endCorner")
+    start_corner: CCorner = _field("CEdge_startCorner")
+    end_corner: CCorner = _field("CEdge_endCorner")
 
 
 _core.CEdge_register(CEdge)
@@ -140,38 +160,38 @@ class CQuadrilateral:
 
     __destroy__ = _core.delete_CQuadrilateral
 
-    def __init__(self):
+    def __init__(self) -> None:
         _core.Class_init(self, _core.new_CQuadrilateral())
         self._point_list = self._views()
 
     @property
-    def points(self):
+    def points(self) -> list[CPoint]:
         if "_point_list" not in self.__dict__:
             self._point_list = self._views()
         return self._point_list
 
     @points.setter
-    def points(self, points):
+    def points(self, points: Iterable[CPoint]) -> None:
         _core.CQuadrilateral_points_set(self, list(points))
         self._point_list = self._views()
 
-    def _views(self):
+    def _views(self) -> list[CPoint]:
         # Each view keeps the quadrilateral it points into alive.
         views = _core.CQuadrilateral_points_get(self)
         for view in views:
             view._owner = self
         return views
 
-    id = _field("CQuadrilateral_id")
+    id: int = _field("CQuadrilateral_id")
 
-    def contains(self, point):
+    def contains(self, point: CPoint) -> bool:
         """Whether the point lies inside the quadrilateral or on its border."""
         return _core.CQuadrilateral_Contains(self, point)
 
-    def get_area(self):
+    def get_area(self) -> int:
         return _core.CQuadrilateral_GetArea(self)
 
-    def get_bounding_rect(self):
+    def get_bounding_rect(self) -> CRect:
         """A new CRect around the four points."""
         return _core.CQuadrilateral_GetBoundingRect(self)
 
@@ -184,16 +204,16 @@ class CRect:
 
     __destroy__ = _core.delete_CRect
 
-    def __init__(self):
+    def __init__(self) -> None:
         _core.Class_init(self, _core.new_CRect())
 
-    top = _field("CRect_top")
-    left = _field("CRect_left")
-    right = _field("CRect_right")
-    bottom = _field("CRect_bottom")
-    id = _field("CRect_id")
+    top: int = _field("CRect_top")
+    left: int = _field("CRect_left")
+    right: int = _field("CRect_right")
+    bottom: int = _field("CRect_bottom")
+    id: int = _field("CRect_id")
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         return f"CRect(top={self.top}, left={self.left}, right={self.right}, bottom={self.bottom})"
 
 
@@ -205,17 +225,17 @@ class CContour:
 
     __destroy__ = _core.delete_CContour
 
-    def __init__(self):
+    def __init__(self) -> None:
         _core.Class_init(self, _core.new_CContour())
 
-    def set_points(self, points):
+    def set_points(self, points: list[CPoint]) -> None:
         """Replaces the points with copies of the given list of CPoint."""
         _core.CContour_SetPoints(self, points)
 
-    def get_points_count(self):
+    def get_points_count(self) -> int:
         return _core.CContour_GetPointsCount(self)
 
-    def get_points(self):
+    def get_points(self) -> list[CPoint]:
         """The points as views, valid until the points are replaced."""
         return _core.CContour_GetPoints(self)
 
@@ -229,24 +249,31 @@ class CVector4:
 
     __destroy__ = _core.delete_CVector4
 
-    def __init__(self, *args):
+    @overload
+    def __init__(self) -> None: ...
+    @overload
+    def __init__(self, v0: int, v1: int, v2: int, v3: int, /) -> None: ...
+    @overload
+    def __init__(self, other: CVector4, /) -> None: ...
+
+    def __init__(self, *args: Any) -> None:
         _core.Class_init(self, _core.new_CVector4(*args))
 
-    value = _field("CVector4_value", "The four values as a list.")
+    value: list[int] = _field("CVector4_value", "The four values as a list.")
 
-    def set(self, v0, v1, v2, v3):
+    def set(self, v0: int, v1: int, v2: int, v3: int) -> None:
         _core.CVector4_Set(self, v0, v1, v2, v3)
 
-    def __getitem__(self, index):
+    def __getitem__(self, index: int) -> int:
         return _core.CVector4_GetItem(self, index)
 
-    def __setitem__(self, index, value):
+    def __setitem__(self, index: int, value: int) -> None:
         _core.CVector4_SetItem(self, index, value)
 
-    def __len__(self):
+    def __len__(self) -> int:
         return 4
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         return f"CVector4{tuple(self.value)}"
 
 
@@ -264,35 +291,41 @@ class CImageData:
 
     __destroy__ = _core.delete_CImageData
 
-    def __init__(self, *args):
+    @overload
+    def __init__(self) -> None: ...
+    @overload
+    def __init__(self, data: bytes, width: int, height: int, stride: int, pixel_format: int,
+                 orientation: int = 0, tag: CImageTag | None = None, /) -> None: ...
+
+    def __init__(self, *args: Any) -> None:
         _core.Class_init(self, _core.new_CImageData(*args))
 
-    def get_bytes(self):
+    def get_bytes(self) -> bytes:
         return _core.CImageData_GetBytes(self)
 
-    def get_bytes_length(self):
+    def get_bytes_length(self) -> int:
         return _core.CImageData_GetBytesLength(self)
 
-    def get_width(self):
+    def get_width(self) -> int:
         return _core.CImageData_GetWidth(self)
 
-    def get_height(self):
+    def get_height(self) -> int:
         return _core.CImageData_GetHeight(self)
 
-    def get_stride(self):
+    def get_stride(self) -> int:
         return _core.CImageData_GetStride(self)
 
-    def get_image_pixel_format(self):
+    def get_image_pixel_format(self) -> int:
         return _core.CImageData_GetImagePixelFormat(self)
 
-    def get_orientation(self):
+    def get_orientation(self) -> int:
         return _core.CImageData_GetOrientation(self)
 
-    def get_image_tag(self):
+    def get_image_tag(self) -> CImageTag | None:
         """The image's tag as its most specific class (a view), or None."""
         return _core.CImageData_GetImageTag(self)
 
-    def set_image_tag(self, tag):
+    def set_image_tag(self, tag: CImageTag | None) -> None:
         """Gives the image a copy of ``tag`` (None removes it)."""
         _core.CImageData_SetImageTag(self, tag)
 
@@ -308,32 +341,32 @@ class CImageTag:
 
     __destroy__ = _core.delete_CImageTag
 
-    def __init__(self):
+    def __init__(self) -> None:
         _core.Class_init(self, _core.new_CImageTag(self))
 
-    def get_type(self):
+    def get_type(self) -> int | None:
         pass
 
-    def clone(self):
+    def clone(self) -> CImageTag | None:
         pass
 
-    def get_image_id(self):
+    def get_image_id(self) -> int:
         return _core.CImageTag_GetImageId(self)
 
-    def set_image_id(self, image_id):
+    def set_image_id(self, image_id: int) -> None:
         _core.CImageTag_SetImageId(self, image_id)
 
-    def get_image_capture_distance_mode(self):
+    def get_image_capture_distance_mode(self) -> int:
         return _core.CImageTag_GetImageCaptureDistanceMode(self)
 
-    def set_image_capture_distance_mode(self, mode):
+    def set_image_capture_distance_mode(self, mode: int) -> None:
         _core.CImageTag_SetImageCaptureDistanceMode(self, mode)
 
 
 _core.CImageTag_register(CImageTag)
 
 
-def _own_clone(view):
+def _own_clone(view: Any) -> Any:
     """A clone made by the SDK, handed over to whoever takes it."""
     if view is not None:
         view.this.acquire()
@@ -345,22 +378,22 @@ class CFileImageTag(CImageTag):
 
     __destroy__ = _core.delete_CFileImageTag
 
-    def __init__(self, file_path, page_number, total_pages):
+    def __init__(self, file_path: str, page_number: int, total_pages: int) -> None:
         _core.Class_init(self, _core.new_CFileImageTag(self, file_path, page_number, total_pages))
 
-    def get_type(self):
+    def get_type(self) -> int:
         return _core.ITT_FILE_IMAGE
 
-    def clone(self):
+    def clone(self) -> CFileImageTag:
         return _own_clone(_core.CFileImageTag_Clone(self))
 
-    def get_file_path(self):
+    def get_file_path(self) -> str:
         return _core.CFileImageTag_GetFilePath(self)
 
-    def get_page_number(self):
+    def get_page_number(self) -> int:
         return _core.CFileImageTag_GetPageNumber(self)
 
-    def get_total_pages(self):
+    def get_total_pages(self) -> int:
         return _core.CFileImageTag_GetTotalPages(self)
 
 
@@ -373,31 +406,32 @@ class CVideoFrameTag(CImageTag):
 
     __destroy__ = _core.delete_CVideoFrameTag
 
-    def __init__(self, quality, is_cropped, crop_region, original_width, original_height):
+    def __init__(self, quality: int, is_cropped: bool, crop_region: CRect | None, original_width: int,
+                 original_height: int) -> None:
         _core.Class_init(
             self,
             _core.new_CVideoFrameTag(self, quality, is_cropped, crop_region, original_width, original_height),
         )
 
-    def get_type(self):
+    def get_type(self) -> int:
         return _core.ITT_VIDEO_FRAME
 
-    def clone(self):
+    def clone(self) -> CVideoFrameTag:
         return _own_clone(_core.CVideoFrameTag_Clone(self))
 
-    def get_video_frame_quality(self):
+    def get_video_frame_quality(self) -> int:
         return _core.CVideoFrameTag_GetVideoFrameQuality(self)
 
-    def is_cropped(self):
+    def is_cropped(self) -> bool:
         return _core.CVideoFrameTag_IsCropped(self)
 
-    def get_crop_region(self):
+    def get_crop_region(self) -> CRect | None:
         return _core.CVideoFrameTag_GetCropRegion(self)
 
-    def get_original_width(self):
+    def get_original_width(self) -> int:
         return _core.CVideoFrameTag_GetOriginalWidth(self)
 
-    def get_original_height(self):
+    def get_original_height(self) -> int:
         return _core.CVideoFrameTag_GetOriginalHeight(self)
 
 
@@ -409,11 +443,11 @@ class CCoreModule:
 
     __destroy__ = _core.delete_CCoreModule
 
-    def __init__(self):
+    def __init__(self) -> None:
         _core.Class_init(self, _core.new_CCoreModule())
 
     @staticmethod
-    def get_version():
+    def get_version() -> str:
         return _core.CCoreModule_GetVersion()
 
 
@@ -427,13 +461,13 @@ class IntermediateResultExtraInfo:
 
     __destroy__ = _core.delete_IntermediateResultExtraInfo
 
-    def __init__(self):
+    def __init__(self) -> None:
         _core.Class_init(self, _core.new_IntermediateResultExtraInfo())
 
-    target_roi_def_name = _field("IntermediateResultExtraInfo_targetROIDefName")
-    task_name = _field("IntermediateResultExtraInfo_taskName")
-    is_section_level_result = _field("IntermediateResultExtraInfo_isSectionLevelResult")
-    section_type = _field("IntermediateResultExtraInfo_sectionType")
+    target_roi_def_name: str | None = _field("IntermediateResultExtraInfo_targetROIDefName")
+    task_name: str | None = _field("IntermediateResultExtraInfo_taskName")
+    is_section_level_result: bool = _field("IntermediateResultExtraInfo_isSectionLevelResult")
+    section_type: int = _field("IntermediateResultExtraInfo_sectionType")
 
 
 _core.IntermediateResultExtraInfo_register(IntermediateResultExtraInfo)
@@ -445,18 +479,18 @@ class CPDFReadingParameter:
 
     __destroy__ = _core.delete_CPDFReadingParameter
 
-    def __init__(self):
+    def __init__(self) -> None:
         _core.Class_init(self, _core.new_CPDFReadingParameter())
 
-    mode = _field("CPDFReadingParameter_mode")
-    dpi = _field("CPDFReadingParameter_dpi")
-    raster_data_source = _field("CPDFReadingParameter_rasterDataSource")
+    mode: int = _field("CPDFReadingParameter_mode")
+    dpi: int = _field("CPDFReadingParameter_dpi")
+    raster_data_source: int = _field("CPDFReadingParameter_rasterDataSource")
 
 
 _core.CPDFReadingParameter_register(CPDFReadingParameter)
 
 
-def get_error_string(error_code):
+def get_error_string(error_code: int) -> str:
     """The SDK's message for an ``EC_`` error code."""
     return _core.VC_GetErrorString(error_code)
 
@@ -467,17 +501,17 @@ class CCapturedResultItem:
 
     __destroy__ = _core.CCapturedResultItem_Release
 
-    def get_type(self):
+    def get_type(self) -> int:
         return _core.CCapturedResultItem_GetType(self)
 
-    def get_reference_item(self):
+    def get_reference_item(self) -> CCapturedResultItem | None:
         """The item this one was derived from, or None."""
         return _core.CCapturedResultItem_GetReferenceItem(self)
 
-    def get_target_roi_def_name(self):
+    def get_target_roi_def_name(self) -> str:
         return _core.CCapturedResultItem_GetTargetROIDefName(self)
 
-    def get_task_name(self):
+    def get_task_name(self) -> str:
         return _core.CCapturedResultItem_GetTaskName(self)
 
 
@@ -489,7 +523,7 @@ class COriginalImageResultItem(CCapturedResultItem):
 
     __destroy__ = _core.COriginalImageResultItem_Release
 
-    def get_image_data(self):
+    def get_image_data(self) -> CImageData:
         """The image, read-only; the same object on every call."""
         return _core.COriginalImageResultItem_GetImageData(self)
 
@@ -502,27 +536,27 @@ class CCapturedResultBase:
     rotation matrix, and the capture's error code and message (``EC_OK``
     and "Successful." when it worked)."""
 
-    def get_original_image_hash_id(self):
+    def get_original_image_hash_id(self) -> str:
         return _core.CCapturedResultBase_GetOriginalImageHashId(self)
 
-    def get_original_image_tag(self):
+    def get_original_image_tag(self) -> CImageTag | None:
         return _core.CCapturedResultBase_GetOriginalImageTag(self)
 
-    def get_rotation_transform_matrix(self):
+    def get_rotation_transform_matrix(self) -> list[float]:
         """Nine floats, row after row."""
         return _core.CCapturedResultBase_GetRotationTransformMatrix(self)
 
-    def get_error_code(self):
+    def get_error_code(self) -> int:
         return _core.CCapturedResultBase_GetErrorCode(self)
 
-    def get_error_string(self):
+    def get_error_string(self) -> str:
         return _core.CCapturedResultBase_GetErrorString(self)
 
 
 _core.CCapturedResultBase_register(CCapturedResultBase)
 
 
-def _kept_by(view, owner):
+def _kept_by(view: Any, owner: object) -> Any:
     """A view into ``owner``, which it keeps alive."""
     if view is not None:
         view._owner = owner
@@ -537,22 +571,22 @@ class CRegionObjectElement:
 
     __destroy__ = _core.CRegionObjectElement_Release
 
-    def get_location(self):
+    def get_location(self) -> CQuadrilateral:
         """A new CQuadrilateral: changing it does not change the element."""
         return _core.CRegionObjectElement_GetLocation(self)
 
-    def get_referenced_element(self):
+    def get_referenced_element(self) -> CRegionObjectElement | None:
         """The element this one was found in, or None."""
         return _kept_by(_core.CRegionObjectElement_GetReferencedElement(self), self)
 
-    def get_element_type(self):
+    def get_element_type(self) -> int:
         return _core.CRegionObjectElement_GetElementType(self)
 
-    def get_image_data(self):
+    def get_image_data(self) -> CImageData | None:
         """The image, read-only; the same object on every call; or None."""
         return _kept_by(_core.CRegionObjectElement_GetImageData(self), self)
 
-    def clone(self):
+    def clone(self) -> CRegionObjectElement:
         """A new element with this one's values, as a CRegionObjectElement."""
         return _own_clone(_core.CRegionObjectElement_Clone(self))
 
@@ -566,20 +600,20 @@ class CPredetectedRegionElement(CRegionObjectElement):
 
     __destroy__ = _core.CRegionObjectElement_Release
 
-    def __init__(self):
+    def __init__(self) -> None:
         _core.Class_init(self, _core.CImageProcessingModule_CreatePredetectedRegionElement())
 
-    def get_mode_name(self):
+    def get_mode_name(self) -> str | None:
         return _core.CPredetectedRegionElement_GetModeName(self)
 
-    def set_location(self, location):
+    def set_location(self, location: CQuadrilateral) -> int:
         """Sets the location (a CQuadrilateral); returns an ``EC_`` code."""
         return _core.CPredetectedRegionElement_SetLocation(self, location)
 
-    def get_label_id(self):
+    def get_label_id(self) -> int:
         return _core.CPredetectedRegionElement_GetLabelId(self)
 
-    def get_label_name(self):
+    def get_label_name(self) -> str | None:
         return _core.CPredetectedRegionElement_GetLabelName(self)
 
 
@@ -593,24 +627,24 @@ class CAuxiliaryRegionElement(CRegionObjectElement):
 
     __destroy__ = _core.CRegionObjectElement_Release
 
-    def __init__(self):
+    def __init__(self) -> None:
         _core.Class_init(self, _core.CImageProcessingModule_CreateAuxiliaryRegionElement())
 
-    def get_name(self):
+    def get_name(self) -> str | None:
         return _core.CAuxiliaryRegionElement_GetName(self)
 
-    def set_name(self, name):
+    def set_name(self, name: str | None) -> None:
         """Sets the name (a str, or None for none)."""
         _core.CAuxiliaryRegionElement_SetName(self, name)
 
-    def set_location(self, location):
+    def set_location(self, location: CQuadrilateral) -> int:
         """Sets the location (a CQuadrilateral); returns an ``EC_`` code."""
         return _core.CAuxiliaryRegionElement_SetLocation(self, location)
 
-    def get_confidence(self):
+    def get_confidence(self) -> int:
         return _core.CAuxiliaryRegionElement_GetConfidence(self)
 
-    def set_confidence(self, confidence):
+    def set_confidence(self, confidence: int) -> None:
         _core.CAuxiliaryRegionElement_SetConfidence(self, confidence)
 
 
@@ -621,9 +655,9 @@ class CImageProcessingModule:
     """The image processing library's element factories."""
 
     @staticmethod
-    def create_predetected_region_element():
+    def create_predetected_region_element() -> CPredetectedRegionElement:
         return CPredetectedRegionElement()
 
     @staticmethod
-    def create_auxiliary_region_element():
+    def create_auxiliary_region_element() -> CAuxiliaryRegionElement:
         return CAuxiliaryRegionElement()

@@ -1,11 +1,20 @@
 """The capture router: captures images and hands out captured results."""
 
+from __future__ import annotations
+
+import typing
+from typing import Any
+
 from . import _VeltraneOrvellaRouter as _router
 from ._binding import constants as _constants, field as _field_of
-from .core import CCapturedResultBase
+from .barcode import CDecodedBarcodesResult, SimplifiedTessilonSettings
+from .core import CCapturedResultBase, CCapturedResultItem, CImageData, CQuadrilateral
 
 # Capture states (CS_) and image source states (ISS_).
 globals().update(_constants(_router))
+
+if typing.TYPE_CHECKING:
+    def __getattr__(name: str) -> int: ...
 
 
 class CPresetTemplate:
@@ -13,22 +22,22 @@ class CPresetTemplate:
 
     __destroy__ = _router.delete_CPresetTemplate
 
-    PT_DEFAULT = _router.getPT_DEFAULT()
-    PT_READ_BARCODES = _router.getPT_READ_BARCODES()
-    PT_RECOGNIZE_TEXT_LINES = _router.getPT_RECOGNIZE_TEXT_LINES()
-    PT_DETECT_DOCUMENT_BOUNDARIES = _router.getPT_DETECT_DOCUMENT_BOUNDARIES()
-    PT_DETECT_AND_NORMALIZE_DOCUMENT = _router.getPT_DETECT_AND_NORMALIZE_DOCUMENT()
-    PT_NORMALIZE_DOCUMENT = _router.getPT_NORMALIZE_DOCUMENT()
-    PT_READ_BARCODES_SPEED_FIRST = _router.getPT_READ_BARCODES_SPEED_FIRST()
-    PT_READ_BARCODES_READ_RATE_FIRST = _router.getPT_READ_BARCODES_READ_RATE_FIRST()
-    PT_READ_SINGLE_BARCODE = _router.getPT_READ_SINGLE_BARCODE()
-    PT_RECOGNIZE_NUMBERS = _router.getPT_RECOGNIZE_NUMBERS()
-    PT_RECOGNIZE_LETTERS = _router.getPT_RECOGNIZE_LETTERS()
-    PT_RECOGNIZE_NUMBERS_AND_LETTERS = _router.getPT_RECOGNIZE_NUMBERS_AND_LETTERS()
-    PT_RECOGNIZE_NUMBERS_AND_UPPERCASE_LETTERS = _router.getPT_RECOGNIZE_NUMBERS_AND_UPPERCASE_LETTERS()
-    PT_RECOGNIZE_UPPERCASE_LETTERS = _router.getPT_RECOGNIZE_UPPERCASE_LETTERS()
+    PT_DEFAULT: str = _router.getPT_DEFAULT()
+    PT_READ_BARCODES: str = _router.getPT_READ_BARCODES()
+    PT_RECOGNIZE_TEXT_LINES: str = _router.getPT_RECOGNIZE_TEXT_LINES()
+    PT_DETECT_DOCUMENT_BOUNDARIES: str = _router.getPT_DETECT_DOCUMENT_BOUNDARIES()
+    PT_DETECT_AND_NORMALIZE_DOCUMENT: str = _router.getPT_DETECT_AND_NORMALIZE_DOCUMENT()
+    PT_NORMALIZE_DOCUMENT: str = _router.getPT_NORMALIZE_DOCUMENT()
+    PT_READ_BARCODES_SPEED_FIRST: str = _router.getPT_READ_BARCODES_SPEED_FIRST()
+    PT_READ_BARCODES_READ_RATE_FIRST: str = _router.getPT_READ_BARCODES_READ_RATE_FIRST()
+    PT_READ_SINGLE_BARCODE: str = _router.getPT_READ_SINGLE_BARCODE()
+    PT_RECOGNIZE_NUMBERS: str = _router.getPT_RECOGNIZE_NUMBERS()
+    PT_RECOGNIZE_LETTERS: str = _router.getPT_RECOGNIZE_LETTERS()
+    PT_RECOGNIZE_NUMBERS_AND_LETTERS: str = _router.getPT_RECOGNIZE_NUMBERS_AND_LETTERS()
+    PT_RECOGNIZE_NUMBERS_AND_UPPERCASE_LETTERS: str = _router.getPT_RECOGNIZE_NUMBERS_AND_UPPERCASE_LETTERS()
+    PT_RECOGNIZE_UPPERCASE_LETTERS: str = _router.getPT_RECOGNIZE_UPPERCASE_LETTERS()
 
-    def __init__(self):
+    def __init__(self) -> None:
         _router.Class_init(self, _router.new_CPresetTemplate())
 
 
@@ -40,11 +49,11 @@ class COrvellaRouterModule:
 
     __destroy__ = _router.delete_COrvellaRouterModule
 
-    def __init__(self):
+    def __init__(self) -> None:
         _router.Class_init(self, _router.new_COrvellaRouterModule())
 
     @staticmethod
-    def get_version():
+    def get_version() -> str:
         return _router.COrvellaRouterModule_GetVersion()
 
 
@@ -57,28 +66,28 @@ class CCapturedResult(CCapturedResultBase):
 
     __destroy__ = _router.CCapturedResult_Release
 
-    def get_items_count(self):
+    def get_items_count(self) -> int:
         return _router.CCapturedResult_GetItemsCount(self)
 
-    def get_item(self, index):
+    def get_item(self, index: int) -> CCapturedResultItem | None:
         """Item ``index`` as its most specific class, or None."""
         return _router.CCapturedResult_GetItem(self, index)
 
-    def get_items(self):
+    def get_items(self) -> list[CCapturedResultItem]:
         """Every item, in the result's order."""
         return _router.CCapturedResult_GetItems(self)
 
-    def get_decoded_barcodes_result(self):
+    def get_decoded_barcodes_result(self) -> CDecodedBarcodesResult | None:
         """The barcodes found, or None when the template reads none."""
         return _router.CCapturedResult_GetDecodedBarcodesResult(self)
 
-    def get_recognized_text_lines_result(self):
+    def get_recognized_text_lines_result(self) -> object | None:
         return _router.CCapturedResult_GetRecognizedTextLinesResult(self)
 
-    def get_processed_document_result(self):
+    def get_processed_document_result(self) -> object | None:
         return _router.CCapturedResult_GetProcessedDocumentResult(self)
 
-    def get_parsed_result(self):
+    def get_parsed_result(self) -> object | None:
         return _router.CCapturedResult_GetParsedResult(self)
 
 
@@ -91,16 +100,16 @@ class CCapturedResultArray:
 
     __destroy__ = _router.CCapturedResultArray_Release
 
-    def get_results_count(self):
+    def get_results_count(self) -> int:
         return _router.CCapturedResultArray_GetResultsCount(self)
 
-    def get_result(self, index):
+    def get_result(self, index: int) -> CCapturedResult | None:
         return _router.CCapturedResultArray_GetResult(self, index)
 
-    def __len__(self):
+    def __len__(self) -> int:
         return self.get_results_count()
 
-    def __getitem__(self, index):
+    def __getitem__(self, index: int) -> CCapturedResult:
         if not 0 <= index < len(self):
             raise IndexError("result index out of range")
         return self.get_result(index)
@@ -120,69 +129,71 @@ class COrvellaRouter:
 
     __destroy__ = _router.delete_COrvellaRouter
 
-    def __init__(self):
+    def __init__(self) -> None:
         _router.Class_init(self, _router.new_COrvellaRouter())
 
-    def capture(self, source, template_name=""):
+    def capture(self, source: str | bytes | CImageData, template_name: str = "") -> CCapturedResult:
         """One CCapturedResult; a failed capture tells why through its
         error code and message."""
         return _router.COrvellaRouter_Capture(self, source, template_name)
 
-    def capture_multi_pages(self, source, template_name=""):
+    def capture_multi_pages(self, source: str | bytes, template_name: str = "") -> CCapturedResultArray:
         """A CCapturedResultArray with one result per page or frame of a
         multi-page file (str) or buffer (bytes)."""
         if isinstance(source, bytes):
             return _router.COrvellaRouter_CaptureMultiPagesFromMemory(self, source, template_name)
         return _router.COrvellaRouter_CaptureMultiPages(self, source, template_name)
 
-    def start_capturing(self, template_name="", wait_for_thread_exit=False):
+    def start_capturing(self, template_name: str = "", wait_for_thread_exit: bool = False) -> tuple[int, str]:
         """Starts capturing from the router's input; returns (code, message)."""
         return _router.COrvellaRouter_StartCapturing(self, template_name, wait_for_thread_exit)
 
-    def stop_capturing(self, wait_for_remaining_tasks=True, wait_for_thread_exit=False):
+    def stop_capturing(self, wait_for_remaining_tasks: bool = True, wait_for_thread_exit: bool = False) -> None:
         _router.COrvellaRouter_StopCapturing(self, wait_for_remaining_tasks, wait_for_thread_exit)
 
-    def pause_capturing(self):
+    def pause_capturing(self) -> None:
         _router.COrvellaRouter_PauseCapturing(self)
 
-    def resume_capturing(self):
+    def resume_capturing(self) -> None:
         _router.COrvellaRouter_ResumeCapturing(self)
 
     # Settings.  Each returns a tuple that starts with the status code (0 on
     # success, an EC_ constant of veltrane.core otherwise) and never raises
     # for a failure of the SDK.
 
-    def init_settings(self, content):
+    def init_settings(self, content: str) -> tuple[int, str]:
         """Loads the templates of a settings text (JSON); returns (code,
         message).  A template replaces the router's template of its name."""
         return _router.COrvellaRouter_InitSettings(self, content)
 
-    def init_settings_from_file(self, file_path):
+    def init_settings_from_file(self, file_path: str) -> tuple[int, str]:
         """As init_settings, from a file; returns (code, message)."""
         return _router.COrvellaRouter_InitSettingsFromFile(self, file_path)
 
-    def output_settings(self, template_name, include_default_values=False):
+    def output_settings(self, template_name: str,
+                        include_default_values: bool = False) -> tuple[int, str | None, str]:
         """The settings text of a template ("*": of every template); returns
         (code, text or None, message)."""
         return _router.COrvellaRouter_OutputSettings(self, template_name, include_default_values)
 
-    def output_settings_to_file(self, template_name, file_path, include_default_values=False):
+    def output_settings_to_file(self, template_name: str, file_path: str,
+                                include_default_values: bool = False) -> tuple[int, str]:
         """Writes the settings text to a file; returns (code, message)."""
         return _router.COrvellaRouter_OutputSettingsToFile(self, template_name, file_path,
                                                            include_default_values)
 
-    def get_simplified_settings(self, template_name):
+    def get_simplified_settings(self, template_name: str) -> tuple[int, str, SimplifiedOrvellaSettings]:
         """Returns (code, message, SimplifiedOrvellaSettings): a copy of the
         template's settings, to change and give to update_settings."""
         return _router.COrvellaRouter_GetSimplifiedSettings(self, template_name)
 
-    def update_settings(self, template_name, settings):
+    def update_settings(self, template_name: str, settings: SimplifiedOrvellaSettings) -> tuple[int, str]:
         """Changes the template to ``settings`` (a SimplifiedOrvellaSettings);
         returns (code, message).  The next capture with the template uses
         them."""
         return _router.COrvellaRouter_UpdateSettings(self, template_name, settings)
 
-    def reset_settings(self):
+    def reset_settings(self) -> tuple[int, str]:
         """Back to the built-in templates; returns (code, message)."""
         return _router.COrvellaRouter_ResetSettings(self)
 
@@ -190,18 +201,18 @@ class COrvellaRouter:
 _router.COrvellaRouter_register(COrvellaRouter)
 
 
-def _field(name, doc=None):
+def _field(name: str, doc: str | None = None) -> Any:
     return _field_of(_router, name, doc)
 
 
-def _embedded(field, attribute, doc):
+def _embedded(field: str, attribute: str, doc: str) -> Any:
     """An embedded record of the settings: reading gives a view into this
     record (kept as ``attribute``; it keeps the record alive); assigning
     copies the given record in."""
     read = getattr(_router, f"SimplifiedOrvellaSettings_{field}_get")
     write = getattr(_router, f"SimplifiedOrvellaSettings_{field}_set")
 
-    def get(self):
+    def get(self: Any) -> Any:
         view = self.__dict__.get(attribute)
         if view is None:
             view = read(self)
@@ -210,7 +221,7 @@ def _embedded(field, attribute, doc):
             setattr(self, attribute, view)
         return view
 
-    def set(self, value):
+    def set(self: Any, value: Any) -> None:
         write(self, value)
         # The next read makes a new view: the mode lists that the old one
         # kept would otherwise be written back over the bytes just copied in.
@@ -229,20 +240,20 @@ class SimplifiedOrvellaSettings:
 
     __destroy__ = _router.delete_SimplifiedOrvellaSettings
 
-    def __init__(self):
+    def __init__(self) -> None:
         _router.Class_init(self, _router.new_SimplifiedOrvellaSettings())
 
-    output_original_image = _field("SimplifiedOrvellaSettings_outputOriginalImage")
-    roi = _embedded("roi", "_roi", "The region of interest, a CQuadrilateral.")
-    roi_measured_in_percentage = _field("SimplifiedOrvellaSettings_roiMeasuredInPercentage")
-    max_parallel_tasks = _field("SimplifiedOrvellaSettings_maxParallelTasks")
-    timeout = _field("SimplifiedOrvellaSettings_timeout")
-    barcode_settings = _embedded("barcodeSettings", "_barcode_settings",
+    output_original_image: int = _field("SimplifiedOrvellaSettings_outputOriginalImage")
+    roi: CQuadrilateral = _embedded("roi", "_roi", "The region of interest, a CQuadrilateral.")
+    roi_measured_in_percentage: int = _field("SimplifiedOrvellaSettings_roiMeasuredInPercentage")
+    max_parallel_tasks: int = _field("SimplifiedOrvellaSettings_maxParallelTasks")
+    timeout: int = _field("SimplifiedOrvellaSettings_timeout")
+    barcode_settings: SimplifiedTessilonSettings = _embedded("barcodeSettings", "_barcode_settings",
                                  "The barcode settings, a veltrane.barcode.SimplifiedTessilonSettings.")
-    label_settings = _embedded("labelSettings", "_label_settings", "The text-line settings (their bytes).")
-    min_image_capture_interval = _field("SimplifiedOrvellaSettings_minImageCaptureInterval")
-    document_settings = _embedded("documentSettings", "_document_settings", "The document settings (their bytes).")
-    reserved = _field("SimplifiedOrvellaSettings_reserved")
+    label_settings: object = _embedded("labelSettings", "_label_settings", "The text-line settings (their bytes).")
+    min_image_capture_interval: int = _field("SimplifiedOrvellaSettings_minImageCaptureInterval")
+    document_settings: object = _embedded("documentSettings", "_document_settings", "The document settings (their bytes).")
+    reserved: str = _field("SimplifiedOrvellaSettings_reserved")
 
 
 _router.SimplifiedOrvellaSettings_register(SimplifiedOrvellaSettings)

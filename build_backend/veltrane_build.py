@@ -22,6 +22,7 @@ from __future__ import annotations
 
 import base64
 import csv
+import functools
 import hashlib
 import importlib.machinery
 import io
@@ -204,11 +205,13 @@ def build_dir_of(root: Path, config_settings: Mapping[str, Any] | None) -> Path:
 
 def cmake_build(root: Path, build_dir: Path, staging: Path) -> None:
     """Configures and builds the package target, then installs it into staging."""
-    run("configuring with CMake", ["cmake", "-S", str(root), "-B", str(build_dir), *CMAKE_ARGS,
-         f"-DPython3_EXECUTABLE={sys.executable}"])
+    run("configuring with CMake",
+        ["cmake", "-S", str(root), "-B", str(build_dir), *CMAKE_ARGS, f"-DPython3_EXECUTABLE={sys.executable}"])
+    # CMAKE_BUILD_PARALLEL_LEVEL, when set, tells cmake --build how many jobs to run.
     jobs = [] if os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") else ["-j", str(os.cpu_count() or 1)]
     run("building with CMake", ["cmake", "--build", str(build_dir), "--target", PACKAGE_TARGET, *jobs])
-    run("installing into the wheel's staging folder", ["cmake", "--install", str(build_dir), "--prefix", str(staging)])
+    run("installing into the wheel's staging folder",
+        ["cmake", "--install", str(build_dir), "--prefix", str(staging)])
 
 
 def check_modules(staging: Path) -> None:
@@ -227,13 +230,12 @@ def check_modules(staging: Path) -> None:
 def _reported(hook):
     """A hook that ends the backend with the message of a BackendError
     (shown by pip after CMake's output) instead of a traceback."""
+    @functools.wraps(hook)
     def run_hook(*args, **kwargs):
         try:
             return hook(*args, **kwargs)
         except BackendError as exc:
             raise SystemExit(f"veltrane_build: error: {exc}") from None
-    run_hook.__name__ = hook.__name__
-    run_hook.__doc__ = hook.__doc__
     return run_hook
 
 

@@ -223,8 +223,10 @@ class ValueTests(unittest.TestCase):
             return value
 
         queue, seen = sample_roots(), {}
+        kept = []  # views do not keep their parents alive: every object stays until the end
         while queue:
             obj = queue.pop()
+            kept.append(obj)
             cls = type(obj)
             seen[cls] = seen.get(cls, 0) + 1
             if seen[cls] > 12:

@@ -191,7 +191,10 @@ class BuildTests(Case):
     def build(self, config=None, path=None):
         code = (f"import veltrane_build; print('->', veltrane_build.build_wheel({str(self.dir / 'dist')!r}, "
                 f"{config!r}))")
-        env = dict(os.environ, PYTHONPATH=str(ROOT / "build_backend"), CMAKE_BUILD_PARALLEL_LEVEL="2")
+        # CMake and the compiler run as pip runs them: not under the sanitizers.
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("LD_PRELOAD", "PYTHONMALLOC", "ASAN_OPTIONS", "UBSAN_OPTIONS")}
+        env.update(PYTHONPATH=str(ROOT / "build_backend"), CMAKE_BUILD_PARALLEL_LEVEL="2")
         if path is not None:
             env["PATH"] = path
         return subprocess.run([sys.executable, "-c", code], cwd=self.dir, env=env, stdout=subprocess.PIPE,

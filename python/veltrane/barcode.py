@@ -15,6 +15,8 @@ from .core import (CCapturedResultBase, CCapturedResultItem, CImageData, CImageT
 # error-correction levels (QRECL_) and extended-result types (EBRT_).
 globals().update(_constants(_barcode))
 
+# Type checkers cannot see the constants copied above: they are told that a
+# name they do not find in this module is an int.
 if typing.TYPE_CHECKING:
     def __getattr__(name: str) -> int: ...
 

@@ -19,8 +19,11 @@ from ._binding import constants as _constants, field as _field_of
 # (CRIT_) and the others, as the core module has them.
 globals().update(_constants(_core))
 
+# Type checkers cannot see the constants copied above: they are told that a
+# name they do not find in this module is an int.
 if typing.TYPE_CHECKING:
     def __getattr__(name: str) -> int: ...
+
 
 class CPoint:
     """A point with integer coordinates.

@@ -13,6 +13,8 @@ from .core import CCapturedResultBase, CCapturedResultItem, CImageData, CQuadril
 # Capture states (CS_) and image source states (ISS_).
 globals().update(_constants(_router))
 
+# Type checkers cannot see the constants copied above: they are told that a
+# name they do not find in this module is an int.
 if typing.TYPE_CHECKING:
     def __getattr__(name: str) -> int: ...
 

@@ -1,24 +1,36 @@
 // The decoding engine: zxing-cpp reads the symbols, the engine chooses what
 // it reads and how, and keeps one record per symbol.
 //
-// How the reads are made. The zxing-cpp build on these systems aborts the
-// process (a failed assertion in its own merging of results) when it
-// compares two results of one linear format with the same content, which
-// happens when one image holds two identical 1D symbols or when a 1D
-// symbol is found again in a downscaled layer of zxing's image pyramid. So:
+// How the reads are made. zxing-cpp compares two results (its
+// Result::operator==) in two places: its row scan, when a result read on a
+// new row is merged into one it holds, and ReadBarcodes, when it drops a
+// result it has already (from another layer of its image pyramid, or the
+// same symbol twice in one call). For two results of one linear format
+// with the same content that comparison asserts that the first of them
+// was read on one line only, and the zxing-cpp build on these systems
+// aborts the process when it was not. Results read on one row carry one
+// line, except those of the DataBar readers, which count the rows their
+// halves were seen on; results that ReadBarcodes holds carry every line
+// merged into them. So:
 //  - matrix formats (QR, Data Matrix, Aztec, PDF417, MaxiCode, Micro QR)
 //    are read in one call per layer, many symbols at a time; zxing's
-//    merging of matrix results is safe. zxing's Data Matrix and Aztec
-//    detectors look near the middle of what they are given, so each
+//    comparison of matrix results asserts nothing. zxing's Data Matrix and
+//    Aztec detectors look near the middle of what they are given, so each
 //    cluster of dark pixels that holds no symbol yet is read on its own
 //    too;
 //  - linear formats are read one symbol per call (at most one result), with
-//    zxing's downscaling off: a call never holds two linear results, so
-//    zxing never compares them. After each symbol its bars are painted
-//    white in a working copy and the next call looks for the next symbol.
-//    zxing joins identical symbols stacked close above one another into
-//    one result; such a result is split into its bands of bars, and each
-//    band is read again on its own before it counts;
+//    zxing's downscaling off: ReadBarcodes never holds a linear result when
+//    it gets another. The row scan compares a result read on a new row with
+//    the ones it holds, which is safe while the new one has one line;
+//  - DataBar and DataBar Expanded are read in calls of their own that stop
+//    at the first result read on a single line (a minimum line count of
+//    one): the row scan never holds one of their results when it reads
+//    another, so their line counts are never compared. Each call looks
+//    for all the linear formats of its group, and after each symbol its
+//    bars are painted white in a working copy, so the next call finds the
+//    next symbol. zxing joins identical symbols stacked close above one
+//    another into one result; such a result is split into its bands of
+//    bars, and each band is read again on its own before it counts;
 //  - the engine makes its own downscaled and inverted layers where the
 //    effort asks for them, and drops what a layer finds where a symbol is
 //    known already (two symbols never overlap).
@@ -89,9 +101,13 @@ bool IsLinear(ZX format) {
   return ZXing::BarcodeFormats(ZX::LinearCodes).testFlag(format);
 }
 
+// The readers whose results count the rows they were read on.
+bool CountsItsLines(ZX format) { return format == ZX::DataBar || format == ZX::DataBarExpanded; }
+
 // What to ask the readers for, and how to name what they report.
 struct Plan {
-  ZXing::BarcodeFormats linear;
+  ZXing::BarcodeFormats rows;     // linear formats read one line a result
+  ZXing::BarcodeFormats counted;  // linear formats whose results count their lines
   ZXing::BarcodeFormats matrix;
   bool code39Extended = false;  // only the extended form was asked for
   BarcodeFormat dataBar = BF_GS1_DATABAR_OMNIDIRECTIONAL;
@@ -101,8 +117,10 @@ Plan MakePlan(BarcodeFormat mask) {
   Plan plan;
   for (const FormatRow& row : kFormats) {
     if ((mask & row.format) == 0) continue;
-    if (IsLinear(row.reader))
-      plan.linear |= row.reader;
+    if (CountsItsLines(row.reader))
+      plan.counted |= row.reader;
+    else if (IsLinear(row.reader))
+      plan.rows |= row.reader;
     else
       plan.matrix |= row.reader;
   }
@@ -763,7 +781,7 @@ class Reader {
   }
 
   std::vector<Symbol> Run() {
-    if (plan_.linear.empty() && plan_.matrix.empty()) return {};
+    if (plan_.rows.empty() && plan_.counted.empty() && plan_.matrix.empty()) return {};
     Layer full;
     full.image = &image_;  // only read: the linear rounds paint a copy of their own
     ReadLayer(full);
@@ -831,7 +849,7 @@ class Reader {
 
   void ReadLayer(const Layer& layer) {
     if (!plan_.matrix.empty() && !Done()) ReadMatrix(layer);
-    if (!plan_.linear.empty() && !Done()) ReadLinear(layer);
+    if (!Done()) ReadLinear(layer);
   }
 
   static ZXing::ImageView View(const Grayscale& g) {
@@ -895,10 +913,23 @@ class Reader {
     }
   }
 
+  // The linear formats one symbol a call, each group of them in turn on
+  // one working copy of the layer.
   void ReadLinear(const Layer& layer) {
+    if (plan_.rows.empty() && plan_.counted.empty()) return;
     Grayscale work = *layer.image;
-    ZXing::DecodeHints hints = Hints(plan_.linear);
-    hints.setMaxNumberOfSymbols(1);  // never two linear results in one call
+    // DataBar calls stop at their first result (see the top of this file).
+    const std::pair<ZXing::BarcodeFormats, int> groups[] = {{plan_.rows, 2}, {plan_.counted, 1}};
+    for (const auto& [formats, minLines] : groups) {
+      if (formats.empty() || Done()) continue;
+      ZXing::DecodeHints hints = Hints(formats);
+      hints.setMaxNumberOfSymbols(1);  // never two linear results in one call
+      hints.setMinLineCount(static_cast<uint8_t>(minLines));
+      ReadLinearRounds(layer, hints, work);
+    }
+  }
+
+  void ReadLinearRounds(const Layer& layer, const ZXing::DecodeHints& hints, Grayscale& work) {
     // Each round paints one symbol over, so the rounds are bounded by the
     // symbols in the image; the cap guards against a reader that keeps
     // finding something in what is left.

@@ -110,6 +110,7 @@ struct Plan {
   ZXing::BarcodeFormats counted;  // linear formats whose results count their lines
   ZXing::BarcodeFormats matrix;
   bool code39Extended = false;  // only the extended form was asked for
+  // The DataBar forms of zxing's DataBar reader asked for (one, or both).
   BarcodeFormat dataBar = BF_GS1_DATABAR_OMNIDIRECTIONAL;
 };
 
@@ -125,14 +126,22 @@ Plan MakePlan(BarcodeFormat mask) {
       plan.matrix |= row.reader;
   }
   plan.code39Extended = (mask & BF_CODE_39) == 0 && (mask & BF_CODE_39_EXTENDED) != 0;
-  if ((mask & BF_GS1_DATABAR_OMNIDIRECTIONAL) == 0 && (mask & BF_GS1_DATABAR_TRUNCATED) != 0)
-    plan.dataBar = BF_GS1_DATABAR_TRUNCATED;
+  if ((mask & (BF_GS1_DATABAR_OMNIDIRECTIONAL | BF_GS1_DATABAR_TRUNCATED)) != 0)
+    plan.dataBar = mask & (BF_GS1_DATABAR_OMNIDIRECTIONAL | BF_GS1_DATABAR_TRUNCATED);
   return plan;
 }
 
-BarcodeFormat FormatOf(ZX reader, const Plan& plan) {
+// heightShare: a linear symbol's height over its length, or 0 when not
+// known. DataBar Omnidirectional and Truncated symbols are both 96 modules
+// long, an omnidirectional one at least 33 modules tall and a truncated
+// one 13: when both are asked for, the height tells them apart.
+BarcodeFormat FormatOf(ZX reader, const Plan& plan, double heightShare) {
   if (reader == ZX::Code39) return plan.code39Extended ? BF_CODE_39_EXTENDED : BF_CODE_39;
-  if (reader == ZX::DataBar) return plan.dataBar;
+  if (reader == ZX::DataBar) {
+    if (plan.dataBar != (BF_GS1_DATABAR_OMNIDIRECTIONAL | BF_GS1_DATABAR_TRUNCATED)) return plan.dataBar;
+    return heightShare > 0 && heightShare < 23.0 / 96 ? BF_GS1_DATABAR_TRUNCATED
+                                                      : BF_GS1_DATABAR_OMNIDIRECTIONAL;
+  }
   for (const FormatRow& row : kFormats)
     if (row.reader == reader) return row.format;
   return BF_NULL;
@@ -368,7 +377,8 @@ std::vector<ScanLine> ScanLines(const Grayscale& g, const ZXing::Position& pos) 
 // symbol at a slight angle is read along a slanted line), then how far
 // lines parallel to the symbol's axis still cross about as many bars as
 // the axis does.
-Bars MeasureBars(const Grayscale& g, const ScanLine& scan) {
+// guards: the symbol may have guard bars beyond the line's ends.
+Bars MeasureBars(const Grayscale& g, const ScanLine& scan, bool guards) {
   Bars b;
   const Vec start = scan.start;
   const Vec end = scan.end;
@@ -456,6 +466,20 @@ Bars MeasureBars(const Grayscale& g, const ScanLine& scan) {
   }
   b.along0 = 0;
   b.along1 = length;
+  if (guards) {
+    // zxing's DataBar readers end the symbol at its outer finders: take in
+    // a guard bar that lies less than an average bar or space beyond.
+    const double gap = length / crossings;
+    for (const double sign : {-1.0, 1.0}) {
+      double& end = sign < 0 ? b.along0 : b.along1;
+      double s = end + sign;
+      while (std::fabs(s - end) <= gap + 1 && At(g, b.At(s, 0).x, b.At(s, 0).y) >= threshold) s += sign;
+      if (std::fabs(s - end) > gap + 1 || !Inside(g, b.At(s, 0))) continue;
+      while (Inside(g, b.At(s + sign, 0)) && At(g, b.At(s + sign, 0).x, b.At(s + sign, 0).y) < threshold)
+        s += sign;
+      end = s;
+    }
+  }
   b.across0 = -reach[0];
   b.across1 = reach[1];
   b.pad = std::max(3.0, length / 30);
@@ -575,6 +599,11 @@ void MeasureModules(const Grayscale& g, bool linear, Symbol* s) {
         s->moduleCountX = s->moduleCountY = n;
         module = across / n;
       }
+      break;
+    case BF_MAXICODE:  // always 30 modules across, 33 rows
+      s->moduleCountX = 30;
+      s->moduleCountY = 33;
+      module = across / 30;
       break;
     case BF_MICRO_QR:
       if (module > 0) {
@@ -884,10 +913,58 @@ class Reader {
       if (Full()) break;
       if (!r.isValid() || IsLinear(r.format())) continue;
       Found f;
-      if (!Fill(r, layer, &f.symbol, crop)) continue;
+      // zxing's MaxiCode reader takes what it is given as one symbol and
+      // tells no position: the symbol is then the dark pixels of the view.
+      Quad box;
+      const bool placed = HasArea(r.position());
+      if (!placed) {
+        Box view;
+        view.w = layer.image->width;
+        view.h = layer.image->height;
+        box = DarkBox(*layer.image, crop == nullptr ? view : *crop, layer.scale);
+      }
+      if (!Fill(r, layer, &f.symbol, crop, placed ? nullptr : &box)) continue;
       for (int i = 0; i < 4; ++i) f.outline.p[i] = ToVec(f.symbol.corners[i]);
       Add(std::move(f));
     }
+  }
+
+  static bool HasArea(const ZXing::Position& pos) {
+    const Vec a{double(pos[0].x), double(pos[0].y)}, b{double(pos[1].x), double(pos[1].y)};
+    const Vec c{double(pos[2].x), double(pos[2].y)}, d{double(pos[3].x), double(pos[3].y)};
+    return std::fabs(Cross(c - a, d - b)) >= 1;
+  }
+
+  // The box of the pixels of a view darker than halfway between its
+  // darkest and lightest, in full-size pixel edges; the whole view when it
+  // has no contrast.
+  static Quad DarkBox(const Grayscale& g, const Box& view, int scale) {
+    int lo = 255, hi = 0;
+    for (int y = view.y; y < view.y + view.h; ++y)
+      for (int x = view.x; x < view.x + view.w; ++x) {
+        const int v = g.pixels[static_cast<std::size_t>(y) * g.width + x];
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+    int x0 = view.x, y0 = view.y, x1 = view.x + view.w - 1, y1 = view.y + view.h - 1;
+    if (hi - lo >= 32) {
+      const int threshold = (lo + hi + 1) / 2;
+      x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
+      for (int y = view.y; y < view.y + view.h; ++y)
+        for (int x = view.x; x < view.x + view.w; ++x)
+          if (g.pixels[static_cast<std::size_t>(y) * g.width + x] < threshold) {
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+          }
+    }
+    Quad q;
+    q.p[0] = {double(x0) * scale, double(y0) * scale};
+    q.p[1] = {double(x1 + 1) * scale, double(y0) * scale};
+    q.p[2] = {double(x1 + 1) * scale, double(y1 + 1) * scale};
+    q.p[3] = {double(x0) * scale, double(y1 + 1) * scale};
+    return q;
   }
 
   // Reads each candidate region that holds no symbol found so far.
@@ -940,7 +1017,7 @@ class Reader {
       const std::vector<ScanLine> lines = ScanLines(work, r.position());
       long painted = 0;
       if (lines.size() == 1) {
-        const Bars bars = MeasureBars(work, lines.front());
+        const Bars bars = MeasureBars(work, lines.front(), CountsItsLines(r.format()));
         painted = PaintOver(work, bars);
         AddLinear(r, bars, layer, nullptr);
       } else {
@@ -949,7 +1026,7 @@ class Reader {
         // symbols may hold another one, left for a later round).
         std::vector<Bars> unread;
         for (const ScanLine& line : lines) {
-          const Bars bars = MeasureBars(work, line);
+          const Bars bars = MeasureBars(work, line, CountsItsLines(r.format()));
           const Box crop = AroundBars(bars, work);
           const ZXing::Results again = Read(work, hints, crop);
           if (again.empty() || again.front().format() != r.format() ||
@@ -1024,14 +1101,18 @@ class Reader {
     return out;
   }
 
-  // corners: a linear symbol's bars (full-size pixels), or null for
-  // zxing's own corners. Those are a matrix symbol's outline; a linear
-  // symbol's are only the scan line that read it.
+  // corners: a linear symbol's bars or a symbol's box (full-size pixels),
+  // or null for zxing's own corners. Those are a matrix symbol's outline; a
+  // linear symbol's are only the scan line that read it.
   bool Fill(const ZXing::Result& r, const Layer& layer, Symbol* s, const Box* crop = nullptr,
             const Quad* corners = nullptr) const {
-    s->format = FormatOf(r.format(), plan_);
+    const double heightShare =
+        corners == nullptr ? 0
+                           : Length(corners->p[3] - corners->p[0]) / std::max(1.0, Length(corners->p[1] - corners->p[0]));
+    s->format = FormatOf(r.format(), plan_, heightShare);
     const FormatRow* row = RowOf(s->format);
-    if (row == nullptr) return false;
+    // zxing's EAN/UPC reader reads EAN-13 while UPC-A is asked for.
+    if (row == nullptr || (s->format & settings_.formats) == 0) return false;
     s->formatString = row->name;
     s->confidence = row->confidence;
     s->text = r.text();

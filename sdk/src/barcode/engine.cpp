@@ -372,6 +372,25 @@ std::vector<ScanLine> ScanLines(const Grayscale& g, const ZXing::Position& pos) 
   return lines;
 }
 
+// zxing's DataBar readers put the row on which they read the symbol's left
+// half in the first two corners and the row of its right half in the last
+// two. The two may lie rows apart, or even in two identical symbols: the
+// scan line runs along the left half's row as far as the right half ends.
+ScanLine PairLine(const ZXing::Position& pos) {
+  const Vec start{double(pos.topLeft().x), double(pos.topLeft().y)};
+  const Vec leftEnd{double(pos.topRight().x), double(pos.topRight().y)};
+  const Vec end{double(pos.bottomRight().x), double(pos.bottomRight().y)};
+  ScanLine line;
+  line.start = start;
+  line.end = end;
+  const double length = Length(leftEnd - start);
+  if (length < 1) return line;
+  const Vec along = (leftEnd - start) * (1.0 / length);
+  const Vec toEnd = end - start;
+  line.end = start + along * std::max(length, toEnd.x * along.x + toEnd.y * along.y);
+  return line;
+}
+
 // Finds the bars around the scan line zxing reported: their slant, from
 // lines a few pixels to either side (zxing scans rows and columns, so a
 // symbol at a slight angle is read along a slanted line), then how far
@@ -1014,7 +1033,8 @@ class Reader {
       const ZXing::Results results = Read(work, hints);
       if (results.empty()) break;
       const ZXing::Result& r = results.front();
-      const std::vector<ScanLine> lines = ScanLines(work, r.position());
+      const std::vector<ScanLine> lines =
+          CountsItsLines(r.format()) ? std::vector<ScanLine>{PairLine(r.position())} : ScanLines(work, r.position());
       long painted = 0;
       if (lines.size() == 1) {
         const Bars bars = MeasureBars(work, lines.front(), CountsItsLines(r.format()));

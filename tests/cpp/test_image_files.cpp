@@ -1,5 +1,6 @@
 // Image files decoded by the router: bitmaps of every layout the BMP reader
-// takes and the ones it refuses, and GIF frames laid over one another.
+// takes and the ones it refuses, GIF frames laid over one another, and a
+// TIFF whose chain of pages breaks off.
 #include <gif_lib.h>
 
 #include <cstdint>
@@ -352,4 +353,20 @@ TEST_F(ImageFileTest, GifsThatAreRefused) {
     EXPECT_EQ(d.code, EC_IMAGE_READ_FAILED);
     EXPECT_EQ(d.text, std::string("The GIF data could not be decoded (") + c.reason + ").");
   }
+}
+
+TEST_F(ImageFileTest, ATiffWhosePagesBreakOffEndsInAPageThatCannotBeRead) {
+  Bytes tiff = capture_support::FileBytes(capture_support::FixturePath("pages.tiff"));
+  ASSERT_GT(tiff.size(), 100u);
+  tiff.resize(tiff.size() - 1);  // into the last page's directory, written after its pixels
+  auto array = Hold(router.CaptureMultiPages(tiff.data(), static_cast<int>(tiff.size()), ""));
+  ASSERT_EQ(array->GetResultsCount(), 3);
+  EXPECT_EQ(array->GetResult(0)->GetErrorCode(), EC_OK);
+  EXPECT_EQ(array->GetResult(1)->GetErrorCode(), EC_OK);
+  EXPECT_EQ(array->GetResult(2)->GetErrorCode(), EC_TIFF_READ_FAILED);
+  EXPECT_EQ(std::string(array->GetResult(2)->GetErrorString()).rfind("TIFF page 2 could not be read: ", 0), 0u)
+      << array->GetResult(2)->GetErrorString();
+  // A single capture reads the first page.
+  auto first = Hold(router.Capture(tiff.data(), static_cast<int>(tiff.size()), ""));
+  EXPECT_EQ(first->GetErrorCode(), EC_OK);
 }

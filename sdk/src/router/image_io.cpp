@@ -332,6 +332,11 @@ int GifRead(GifFileType* gif, GifByteType* buffer, int n) {
   return static_cast<int>(count);
 }
 
+std::string GifReason(int error) {
+  const char* text = GifErrorString(error);
+  return text != nullptr ? text : "giflib error " + std::to_string(error);
+}
+
 struct GifHandle {
   GifFileType* gif = nullptr;
   ~GifHandle() {
@@ -349,9 +354,9 @@ Pages DecodeGif(const unsigned char* data, std::size_t size, bool allPages) {
   int error = 0;
   GifHandle file;
   file.gif = DGifOpen(&source, GifRead, &error);
-  if (file.gif == nullptr) return Undecodable(Kind::kGif, GifErrorString(error));
+  if (file.gif == nullptr) return Undecodable(Kind::kGif, GifReason(error));
   GifFileType* gif = file.gif;
-  auto failed = [&]() { return Undecodable(Kind::kGif, GifErrorString(gif->Error)); };
+  auto failed = [&]() { return Undecodable(Kind::kGif, GifReason(gif->Error)); };
   const long long width = gif->SWidth, height = gif->SHeight;
   if (!Fits(static_cast<unsigned long long>(std::max(0LL, width)), static_cast<unsigned long long>(std::max(0LL, height))))
     return width <= 0 || height <= 0 ? Undecodable(Kind::kGif, "the screen is " + std::to_string(width) + " x " +
@@ -559,14 +564,21 @@ Pages DecodeTiff(const unsigned char* data, std::size_t size, bool allPages) {
                   "The TIFF data could not be opened: " + TiffReason(file, "unknown reason") + ".");
   Pages pages;
   try {
+    file.error.clear();
     const int count = static_cast<int>(TIFFNumberOfDirectories(tiff));
-    pages.totalPages = count;
+    // A chain of pages that breaks off (a damaged or truncated file) ends
+    // in a page that cannot be read, after those that can.
+    const std::string broken = file.error;
+    pages.totalPages = count + (broken.empty() ? 0 : 1);
     if (count <= 0) {
       pages.errorCode = EC_TIFF_READ_FAILED;
       pages.errorText = "The TIFF data has no pages.";
     }
     for (int i = 0; i < (allPages ? count : (count > 0 ? 1 : 0)); ++i)
       pages.pages.push_back(DecodeTiffPage(tiff, file, i));
+    if (allPages && count > 0 && !broken.empty())
+      pages.pages.push_back(FailedPage(EC_TIFF_READ_FAILED,
+                                       "TIFF page " + std::to_string(count) + " could not be read: " + broken + "."));
   } catch (...) {
     TIFFClose(tiff);
     throw;

@@ -4,19 +4,17 @@
 // slight tilts: zxing reads a DataBar Expanded symbol turned by a few
 // degrees only on several rows at once, which the engine avoids.) Every
 // layout is read without the process aborting, and every symbol is found.
-#include <stb_image.h>
-
 #include <chrono>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "../../sdk/src/barcode/engine.h"
-#include "capture_support.h"
+#include "engine_support.h"
 
 namespace engine = veltrane::vtsl::engine;
 using capture_support::Expected;
-using capture_support::FixturePath;
+using engine_support::GrayFixture;
+using engine_support::Turned;
 using capture_support::Sorted;
 using capture_support::Symbol;
 using veltrane::vtsl::BarcodeFormat;
@@ -45,18 +43,6 @@ const Linear kLinear[] = {
     {"databar_expanded.png", BF_GS1_DATABAR_EXPANDED, 11},
 };
 
-engine::Grayscale GrayFile(const std::string& path) {
-  engine::Grayscale g;
-  int w = 0, h = 0, c = 0;
-  unsigned char* p = stbi_load(path.c_str(), &w, &h, &c, 1);
-  if (p == nullptr) return g;
-  g.width = w;
-  g.height = h;
-  g.pixels.assign(p, p + static_cast<std::size_t>(w) * h);
-  stbi_image_free(p);
-  return g;
-}
-
 // Scaled by num / den, each pixel the one its centre falls on.
 engine::Grayscale Scaled(const engine::Grayscale& g, int num, int den) {
   engine::Grayscale out;
@@ -68,22 +54,6 @@ engine::Grayscale Scaled(const engine::Grayscale& g, int num, int den) {
       out.pixels[static_cast<std::size_t>(y) * out.width + x] =
           g.pixels[static_cast<std::size_t>((2 * y + 1) * den / (2 * num)) * g.width + (2 * x + 1) * den / (2 * num)];
   return out;
-}
-
-// Turned clockwise by `turns` quarter turns.
-engine::Grayscale Turned(engine::Grayscale g, int turns) {
-  for (int t = 0; t < turns; ++t) {
-    engine::Grayscale r;
-    r.width = g.height;
-    r.height = g.width;
-    r.pixels.resize(g.pixels.size());
-    for (int y = 0; y < r.height; ++y)
-      for (int x = 0; x < r.width; ++x)
-        r.pixels[static_cast<std::size_t>(y) * r.width + x] =
-            g.pixels[static_cast<std::size_t>(g.height - 1 - x) * g.width + y];
-    g = std::move(r);
-  }
-  return g;
 }
 
 // The tiles in one column, each shifted right by its own offset, on white.
@@ -122,7 +92,7 @@ std::vector<Symbol> Read(const engine::Grayscale& g, BarcodeFormat formats, engi
 TEST(EngineStress, RandomLayoutsOfLinearSymbolsAreReadWhole) {
   std::vector<engine::Grayscale> images;
   for (const Linear& l : kLinear) {
-    images.push_back(GrayFile(FixturePath(l.file)));
+    images.push_back(GrayFixture(l.file));
     ASSERT_GT(images.back().width, 0) << l.file;
   }
   struct Scale {

@@ -1,36 +1,22 @@
 // Every format the engine reads, from fixtures drawn by zxing's writer and
 // by zint, and what the engine makes of each symbology that zint writes.
-#include <stb_image.h>
-
 #include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "../../sdk/src/barcode/engine.h"
-#include "capture_support.h"
+#include "engine_support.h"
 
 namespace engine = veltrane::vtsl::engine;
 using capture_support::Expected;
+using engine_support::GrayFixture;
 using capture_support::FixturePath;
 using capture_support::Sorted;
 using capture_support::Symbol;
 using veltrane::vtsl::BarcodeFormat;
 
 namespace {
-
-engine::Grayscale GrayFile(const std::string& path) {
-  engine::Grayscale g;
-  int w = 0, h = 0, c = 0;
-  unsigned char* p = stbi_load(path.c_str(), &w, &h, &c, 1);
-  if (p == nullptr) return g;
-  g.width = w;
-  g.height = h;
-  g.pixels.assign(p, p + static_cast<std::size_t>(w) * h);
-  stbi_image_free(p);
-  return g;
-}
 
 std::vector<Symbol> Read(const engine::Grayscale& g, BarcodeFormat formats) {
   engine::ReadSettings s;
@@ -81,7 +67,7 @@ TEST(EngineSymbologies, EveryReadableFormatIsReadFromItsFixture) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     covered |= c.format;
-    const engine::Grayscale g = GrayFile(FixturePath(c.file));
+    const engine::Grayscale g = GrayFixture(c.file);
     ASSERT_GT(g.width, 0);
     const std::vector<Symbol> expected = Expected(c.file);
     ASSERT_EQ(expected.size(), 1u);
@@ -97,8 +83,8 @@ TEST(EngineSymbologies, EveryReadableFormatIsReadFromItsFixture) {
 TEST(EngineSymbologies, DataBarFormsAskedForAloneNameWhatTheReaderFinds) {
   // Omnidirectional and truncated symbols share a reader: asked for alone,
   // each name is given to both; asked for together, the height decides.
-  const engine::Grayscale tall = GrayFile(FixturePath("databar.png"));
-  const engine::Grayscale low = GrayFile(FixturePath("databar_truncated.png"));
+  const engine::Grayscale tall = GrayFixture("databar.png");
+  const engine::Grayscale low = GrayFixture("databar_truncated.png");
   const std::string tallText = Expected("databar.png")[0].second;
   const std::string lowText = Expected("databar_truncated.png")[0].second;
   EXPECT_EQ(Read(tall, BF_GS1_DATABAR_TRUNCATED), (std::vector<Symbol>{{"GS1_DATABAR_TRUNCATED", tallText}}));
@@ -178,7 +164,7 @@ TEST(EngineSymbologies, WhatTheEngineReadsOfEachSymbologyZintWrites) {
     listed.insert(row.zint);
     const std::string file = std::string(row.zint) + ".png";
     ASSERT_TRUE(survey.at("files").contains(file)) << "zint wrote no " << file;
-    const std::vector<Symbol> read = Read(GrayFile(FixturePath("zint/" + file)), BF_ALL);
+    const std::vector<Symbol> read = Read(GrayFixture("zint/" + file), BF_ALL);
     if (row.format == nullptr) {
       EXPECT_EQ(read, std::vector<Symbol>{});
       continue;

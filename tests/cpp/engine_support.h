@@ -1,10 +1,11 @@
 // Helpers of the engine tests: fixtures as the engine's grayscale images,
-// and images turned by quarter turns.
+// and images turned by quarter turns or a few degrees.
 #ifndef VELTRANE_TESTS_CPP_ENGINE_SUPPORT_H
 #define VELTRANE_TESTS_CPP_ENGINE_SUPPORT_H
 
 #include <stb_image.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -43,6 +44,31 @@ inline engine::Grayscale Turned(engine::Grayscale g, int turns) {
     g = std::move(r);
   }
   return g;
+}
+
+// Turned clockwise by `degrees` about its centre onto a white image that
+// holds all of it, each pixel from the four nearest source pixels.
+inline engine::Grayscale Tilted(const engine::Grayscale& g, double degrees) {
+  const double a = degrees * M_PI / 180, c = std::cos(a), s = std::sin(a);
+  engine::Grayscale out;
+  out.width = static_cast<int>(std::ceil(g.width * std::fabs(c) + g.height * std::fabs(s))) + 2;
+  out.height = static_cast<int>(std::ceil(g.width * std::fabs(s) + g.height * std::fabs(c))) + 2;
+  out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 255);
+  auto at = [&](int x, int y) -> double {
+    if (x < 0 || y < 0 || x >= g.width || y >= g.height) return 255;
+    return g.pixels[static_cast<std::size_t>(y) * g.width + x];
+  };
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) {
+      const double dx = x - out.width / 2.0, dy = y - out.height / 2.0;
+      const double u = c * dx + s * dy + g.width / 2.0, v = -s * dx + c * dy + g.height / 2.0;
+      const int x0 = static_cast<int>(std::floor(u)), y0 = static_cast<int>(std::floor(v));
+      const double fx = u - x0, fy = v - y0;
+      const double value = (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
+                           (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+      out.pixels[static_cast<std::size_t>(y) * out.width + x] = static_cast<unsigned char>(std::lround(value));
+    }
+  return out;
 }
 
 }  // namespace engine_support

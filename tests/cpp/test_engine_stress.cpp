@@ -1,8 +1,8 @@
 // Random layouts of linear symbols: one, two or three symbols of each
 // linear format (DataBar included), copies of one symbol or symbols of
-// other formats beside it, at several scales and quarter turns. (Not at
-// slight tilts: zxing reads a DataBar Expanded symbol turned by a few
-// degrees only on several rows at once, which the engine avoids.) Every
+// other formats beside it, at several scales and quarter turns; and each
+// symbol alone, turned by a few degrees, as in a photo. (Copies of one
+// symbol turned by a few degrees are not all found yet.) Every
 // layout is read without the process aborting, and every symbol is found.
 #include <chrono>
 #include <random>
@@ -14,6 +14,7 @@
 namespace engine = veltrane::vtsl::engine;
 using capture_support::Expected;
 using engine_support::GrayFixture;
+using engine_support::Tilted;
 using engine_support::Turned;
 using capture_support::Sorted;
 using capture_support::Symbol;
@@ -144,4 +145,20 @@ TEST(EngineStress, RandomLayoutsOfLinearSymbolsAreReadWhole) {
   }
   EXPECT_GE(layouts, planned);
   RecordProperty("layouts", layouts);
+}
+
+TEST(EngineStress, EachLinearSymbolAloneAtSlightTilts) {
+  // zxing reads a DataBar symbol turned by a few degrees on rows that hold
+  // its two halves apart; read on several rows in one call, it aborted.
+  const double tilts[] = {-5, -3, -1, 2, 4, 5};
+  for (const Linear& l : kLinear) {
+    const engine::Grayscale g = GrayFixture(l.file);
+    ASSERT_GT(g.width, 0) << l.file;
+    for (double tilt : tilts)
+      for (engine::Effort effort : {engine::Effort::kBalanced, engine::Effort::kReadRate}) {
+        SCOPED_TRACE(std::string(l.file) + " turned " + std::to_string(tilt) + " degrees, effort " +
+                     std::to_string(static_cast<int>(effort)));
+        EXPECT_EQ(Read(Tilted(g, tilt), l.format, effort), Expected(l.file));
+      }
+  }
 }

@@ -179,6 +179,22 @@ struct Quad {
   }
 
   // Grown by margin pixels away from its centre.
+  // Whether the two outlines share any point (both convex): no edge of
+  // either has the other wholly on its outer side.
+  bool Overlaps(const Quad& o) const {
+    auto separates = [](const Quad& a, const Quad& b) {
+      const double winding = Cross(a.p[1] - a.p[0], a.p[2] - a.p[1]) >= 0 ? 1 : -1;
+      for (int i = 0; i < 4; ++i) {
+        const Vec edge = a.p[(i + 1) % 4] - a.p[i];
+        bool allOutside = true;
+        for (const Vec& q : b.p) allOutside = allOutside && winding * Cross(edge, q - a.p[i]) < 0;
+        if (allOutside) return true;
+      }
+      return false;
+    };
+    return !separates(*this, o) && !separates(o, *this);
+  }
+
   Quad Inflated(double margin) const {
     Quad q = *this;
     const Vec c = Centre();
@@ -1156,10 +1172,12 @@ class Reader {
     return true;
   }
 
-  // One place: the centre of one lies in the outline of the other. Two
-  // symbols never overlap, so a second read there is the same symbol found
-  // again (in another layer, or further along its bars) or a misread of a
-  // part of it, and is dropped whatever its format and content.
+  // One place: the centre of one lies in the outline of the other, or the
+  // two read the same and their outlines overlap. Two symbols never
+  // overlap, so a second read there is the same symbol found again (in
+  // another layer, further along its bars, or in bars of a tilted symbol
+  // that its painting missed) or a misread of a part of it, and is dropped
+  // whatever its format and content.
   static bool SamePlace(const Found& a, const Found& b) {
     Quad qa, qb;
     for (int i = 0; i < 4; ++i) {
@@ -1167,6 +1185,8 @@ class Reader {
       qb.p[i] = ToVec(b.symbol.corners[i]);
     }
     const double margin = std::max(2.0, 0.5 * std::max(a.symbol.moduleSize, b.symbol.moduleSize));
+    if (a.symbol.format == b.symbol.format && a.symbol.bytes == b.symbol.bytes && a.outline.Overlaps(b.outline))
+      return true;
     return a.outline.Inflated(margin).Contains(qb.Centre()) ||
            b.outline.Inflated(margin).Contains(qa.Centre());
   }

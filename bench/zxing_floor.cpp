@@ -8,7 +8,9 @@
 //     zxing's own downscaling;
 //  2. the linear formats, one symbol a call and no downscaling, on a working
 //     copy whose found symbol's bars are painted white after each call,
-//     until a call finds nothing;
+//     until a call finds nothing: first those read one line a result, then
+//     DataBar and DataBar Expanded, whose calls stop at their first result
+//     (a minimum line count of one);
 //  3. the matrix formats again on a crop around each cluster of dark pixels
 //     that holds no symbol found so far.
 // Hints for all: try harder, try rotate, no errors returned, no Code 39
@@ -73,9 +75,9 @@ struct Box {
 // The readers BF_DEFAULT maps to (engine.cpp, kFormats and MakePlan).
 const ZXing::BarcodeFormats kMatrix = ZX::PDF417 | ZX::QRCode | ZX::DataMatrix | ZX::Aztec |
                                       ZX::MaxiCode | ZX::MicroQRCode;
-const ZXing::BarcodeFormats kLinear = ZX::Code39 | ZX::Code128 | ZX::Code93 | ZX::Codabar |
-                                      ZX::ITF | ZX::EAN13 | ZX::EAN8 | ZX::UPCA | ZX::UPCE |
-                                      ZX::DataBar | ZX::DataBarExpanded;
+const ZXing::BarcodeFormats kRows = ZX::Code39 | ZX::Code128 | ZX::Code93 | ZX::Codabar |
+                                    ZX::ITF | ZX::EAN13 | ZX::EAN8 | ZX::UPCA | ZX::UPCE;
+const ZXing::BarcodeFormats kCounted = ZX::DataBar | ZX::DataBarExpanded;
 
 ZXing::DecodeHints BaseHints(ZXing::BarcodeFormats formats) {
   ZXing::DecodeHints hints;
@@ -95,11 +97,17 @@ ZXing::DecodeHints MatrixHints() {
   return hints;
 }
 
-ZXing::DecodeHints LinearHints() {
-  ZXing::DecodeHints hints = BaseHints(kLinear);
+ZXing::DecodeHints LinearHints(ZXing::BarcodeFormats formats, int minLines) {
+  ZXing::DecodeHints hints = BaseHints(formats);
   hints.setMaxNumberOfSymbols(1);
+  hints.setMinLineCount(static_cast<uint8_t>(minLines));
   return hints;
 }
+
+// The hints of each kind of call: matrix, linear by rows, DataBar.
+struct Hints {
+  ZXing::DecodeHints of[3] = {MatrixHints(), LinearHints(kRows, 2), LinearHints(kCounted, 1)};
+};
 
 ZXing::Results Read(const Gray& g, const Box& crop, const ZXing::DecodeHints& hints) {
   try {
@@ -258,7 +266,7 @@ std::vector<Box> Clusters(const Gray& g, std::size_t limit) {
 struct Call {
   int image;  // index into Plan::images
   Box crop;
-  bool linear;
+  int kind;  // into Hints::of
 };
 
 struct Plan {
@@ -271,7 +279,8 @@ Plan MakePlan(const Gray& image) {
   Plan plan;
   plan.images.push_back(image);
   const Box all{0, 0, image.width, image.height};
-  const ZXing::DecodeHints matrix = MatrixHints(), linear = LinearHints();
+  const Hints hints;
+  const ZXing::DecodeHints& matrix = hints.of[0];
   std::vector<std::pair<double, double>> centres;  // of the symbols found
   auto keep = [&](const ZXing::Result& r, int dx, int dy) {
     const ZXing::Position& p = r.position();
@@ -285,23 +294,24 @@ Plan MakePlan(const Gray& image) {
   };
 
   // 1. Matrix formats on the whole image.
-  plan.calls.push_back({0, all, false});
+  plan.calls.push_back({0, all, 0});
   for (const ZXing::Result& r : Read(image, all, matrix))
     if (r.isValid() && !IsLinear(r.format())) keep(r, 0, 0);
 
   // 2. Linear formats, one symbol a call, on painted copies.
   Gray work = image;
-  for (int round = 0; round < 64; ++round) {
-    plan.calls.push_back({static_cast<int>(plan.images.size()) - 1, all, true});
-    const ZXing::Results results = Read(work, all, linear);
-    if (results.empty()) break;
-    const ZXing::Result& r = results.front();
-    if (r.isValid() && IsLinear(r.format())) keep(r, 0, 0);
-    const std::vector<unsigned char> before = work.pixels;
-    PaintBars(work, r.position());
-    if (work.pixels == before) break;
-    plan.images.push_back(work);
-  }
+  for (int kind : {1, 2})
+    for (int round = 0; round < 64; ++round) {
+      plan.calls.push_back({static_cast<int>(plan.images.size()) - 1, all, kind});
+      const ZXing::Results results = Read(work, all, hints.of[kind]);
+      if (results.empty()) break;
+      const ZXing::Result& r = results.front();
+      if (r.isValid() && IsLinear(r.format())) keep(r, 0, 0);
+      const std::vector<unsigned char> before = work.pixels;
+      PaintBars(work, r.position());
+      if (work.pixels == before) break;
+      plan.images.push_back(work);
+    }
 
   // 3. Matrix formats on each cluster that holds no symbol found so far.
   for (const Box& region : Clusters(image, 24)) {
@@ -314,7 +324,7 @@ Plan MakePlan(const Gray& image) {
     crop.y = std::max(0, region.y - margin);
     crop.w = std::min(image.width, region.x + region.w + margin) - crop.x;
     crop.h = std::min(image.height, region.y + region.h + margin) - crop.y;
-    plan.calls.push_back({0, crop, false});
+    plan.calls.push_back({0, crop, 0});
     for (const ZXing::Result& r : Read(image, crop, matrix))
       if (r.isValid() && !IsLinear(r.format())) keep(r, crop.x, crop.y);
   }
@@ -323,12 +333,11 @@ Plan MakePlan(const Gray& image) {
 
 // One capture: the plan's calls. Returns the symbols read (so the work
 // cannot be optimised away).
-std::size_t Capture(const std::vector<Gray>& images, const std::vector<Call>& calls,
-                    const ZXing::DecodeHints& matrix, const ZXing::DecodeHints& linear) {
+std::size_t Capture(const std::vector<Gray>& images, const std::vector<Call>& calls, const Hints& hints) {
   std::size_t n = 0;
   for (const Call& c : calls) {
-    const ZXing::Results results = Read(images[static_cast<std::size_t>(c.image)], c.crop,
-                                        c.linear ? linear : matrix);
+    const ZXing::Results results =
+        Read(images[static_cast<std::size_t>(c.image)], c.crop, hints.of[c.kind]);
     for (const ZXing::Result& r : results) n += r.isValid();
   }
   return n;
@@ -337,7 +346,7 @@ std::size_t Capture(const std::vector<Gray>& images, const std::vector<Call>& ca
 // Total captures per second of `threads` threads capturing at once for
 // about `ms` milliseconds, each on images of its own.
 double Rate(const Plan& plan, int threads, int ms) {
-  const ZXing::DecodeHints matrix = MatrixHints(), linear = LinearHints();
+  const Hints hints;
   std::vector<std::vector<Gray>> copies(static_cast<std::size_t>(threads), plan.images);
   std::vector<long> counts(static_cast<std::size_t>(threads), 0);
   std::atomic<int> ready{0};
@@ -348,13 +357,13 @@ double Rate(const Plan& plan, int threads, int ms) {
   for (int t = 0; t < threads; ++t)
     pool.emplace_back([&, t] {
       const std::vector<Gray>& images = copies[static_cast<std::size_t>(t)];
-      sink += Capture(images, plan.calls, matrix, linear);  // warm-up
+      sink += Capture(images, plan.calls, hints);  // warm-up
       ready.fetch_add(1);
       while (!go.load()) std::this_thread::yield();
       long n = 0;
       std::size_t s = 0;
       do {
-        s += Capture(images, plan.calls, matrix, linear);
+        s += Capture(images, plan.calls, hints);
         ++n;
       } while (Clock::now() < stop);
       counts[static_cast<std::size_t>(t)] = n;

@@ -27,14 +27,18 @@ COUNTED = ["CBarcodeResultItem", "CDecodedBarcodesResult", "CCapturedResult", "C
            "CCapturedResultItem", "CBarcodeDetails", "COneDCodeDetails", "CQRCodeDetails", "CPDF417Details",
            "CDataMatrixDetails", "CAztecDetails", "CECISegment", "CQuadrilateral"]
 
-SINGLE_PAGE = sorted(name for name, entry in FILES.items() if entry["pages"] == 1)
+# Files listed with "formats" hold what a read of those formats alone gives.
+SINGLE_PAGE = sorted(name for name, entry in FILES.items() if entry["pages"] == 1 and "formats" not in entry)
 MULTI_PAGE = sorted(name for name, entry in FILES.items() if entry["pages"] > 1)
 
 # The details class that the format of each drawn symbology picks.
 DETAILS_CLASS = {
-    "CODE_128": barcode.COneDCodeDetails,
-    "EAN_13": barcode.COneDCodeDetails,
+    **{name: barcode.COneDCodeDetails
+       for name in ("CODE_128", "EAN_13", "EAN_8", "UPC_A", "UPC_E", "CODE_39", "CODE_93", "CODABAR", "ITF")},
+    **{name: type(None) for name in ("GS1_DATABAR_OMNIDIRECTIONAL", "GS1_DATABAR_TRUNCATED",
+                                     "GS1_DATABAR_EXPANDED", "MAXICODE")},
     "QR_CODE": barcode.CQRCodeDetails,
+    "MICRO_QR": barcode.CQRCodeDetails,
     "PDF417": barcode.CPDF417Details,
     "DATAMATRIX": barcode.CDataMatrixDetails,
     "AZTEC": barcode.CAztecDetails,
@@ -141,6 +145,8 @@ class Case(unittest.TestCase):
 
     def assertDetailsMatch(self, details, symbol, where):
         self.assertIs(type(details), DETAILS_CLASS[symbol["format"]], where)
+        if details is None:
+            return
         self.assertTrue(details.this.own(), where)
         across, down = symbol["modules"]
         if symbol["format"] == "QR_CODE":

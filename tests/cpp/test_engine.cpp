@@ -10,6 +10,7 @@
 
 #include "../../sdk/src/barcode/engine.h"
 #include "capture_support.h"
+#include "engine_support.h"
 
 namespace engine = veltrane::vtsl::engine;
 using capture_support::Expected;
@@ -568,15 +569,7 @@ TEST(EngineMeasures, AnglesOfTheQuarterTurns) {
     const engine::DecodeOutcome out = engine::DecodeGrayscale(g, Settings(engine::Effort::kBalanced));
     ASSERT_EQ(out.symbols.size(), 1u);
     EXPECT_EQ(out.symbols[0].angle, 90 * turns);
-    engine::Grayscale turned;
-    turned.width = g.height;
-    turned.height = g.width;
-    turned.pixels.resize(g.pixels.size());
-    for (int y = 0; y < turned.height; ++y)
-      for (int x = 0; x < turned.width; ++x)
-        turned.pixels[static_cast<std::size_t>(y) * turned.width + x] =
-            g.pixels[static_cast<std::size_t>(g.height - 1 - x) * g.width + y];
-    g = turned;
+    g = engine_support::Turned(g, 1);
   }
 }
 

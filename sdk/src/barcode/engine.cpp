@@ -1,24 +1,36 @@
 // The decoding engine: zxing-cpp reads the symbols, the engine chooses what
 // it reads and how, and keeps one record per symbol.
 //
-// How the reads are made. The zxing-cpp build on these systems aborts the
-// process (a failed assertion in its own merging of results) when it
-// compares two results of one linear format with the same content, which
-// happens when one image holds two identical 1D symbols or when a 1D
-// symbol is found again in a downscaled layer of zxing's image pyramid. So:
+// How the reads are made. zxing-cpp compares two results (its
+// Result::operator==) in two places: its row scan, when a result read on a
+// new row is merged into one it holds, and ReadBarcodes, when it drops a
+// result it has already (from another layer of its image pyramid, or the
+// same symbol twice in one call). For two results of one linear format
+// with the same content that comparison asserts that the first of them
+// was read on one line only, and the zxing-cpp build on these systems
+// aborts the process when it was not. Results read on one row carry one
+// line, except those of the DataBar readers, which count the rows their
+// halves were seen on; results that ReadBarcodes holds carry every line
+// merged into them. So:
 //  - matrix formats (QR, Data Matrix, Aztec, PDF417, MaxiCode, Micro QR)
 //    are read in one call per layer, many symbols at a time; zxing's
-//    merging of matrix results is safe. zxing's Data Matrix and Aztec
-//    detectors look near the middle of what they are given, so each
+//    comparison of matrix results asserts nothing. zxing's Data Matrix and
+//    Aztec detectors look near the middle of what they are given, so each
 //    cluster of dark pixels that holds no symbol yet is read on its own
 //    too;
 //  - linear formats are read one symbol per call (at most one result), with
-//    zxing's downscaling off: a call never holds two linear results, so
-//    zxing never compares them. After each symbol its bars are painted
-//    white in a working copy and the next call looks for the next symbol.
-//    zxing joins identical symbols stacked close above one another into
-//    one result; such a result is split into its bands of bars, and each
-//    band is read again on its own before it counts;
+//    zxing's downscaling off: ReadBarcodes never holds a linear result when
+//    it gets another. The row scan compares a result read on a new row with
+//    the ones it holds, which is safe while the new one has one line;
+//  - DataBar and DataBar Expanded are read in calls of their own that stop
+//    at the first result read on a single line (a minimum line count of
+//    one): the row scan never holds one of their results when it reads
+//    another, so their line counts are never compared. Each call looks
+//    for all the linear formats of its group, and after each symbol its
+//    bars are painted white in a working copy, so the next call finds the
+//    next symbol. zxing joins identical symbols stacked close above one
+//    another into one result; such a result is split into its bands of
+//    bars, and each band is read again on its own before it counts;
 //  - the engine makes its own downscaled and inverted layers where the
 //    effort asks for them, and drops what a layer finds where a symbol is
 //    known already (two symbols never overlap).
@@ -89,11 +101,16 @@ bool IsLinear(ZX format) {
   return ZXing::BarcodeFormats(ZX::LinearCodes).testFlag(format);
 }
 
+// The readers whose results count the rows they were read on.
+bool CountsItsLines(ZX format) { return format == ZX::DataBar || format == ZX::DataBarExpanded; }
+
 // What to ask the readers for, and how to name what they report.
 struct Plan {
-  ZXing::BarcodeFormats linear;
+  ZXing::BarcodeFormats rows;     // linear formats read one line a result
+  ZXing::BarcodeFormats counted;  // linear formats whose results count their lines
   ZXing::BarcodeFormats matrix;
   bool code39Extended = false;  // only the extended form was asked for
+  // The DataBar forms of zxing's DataBar reader asked for (one, or both).
   BarcodeFormat dataBar = BF_GS1_DATABAR_OMNIDIRECTIONAL;
 };
 
@@ -101,20 +118,30 @@ Plan MakePlan(BarcodeFormat mask) {
   Plan plan;
   for (const FormatRow& row : kFormats) {
     if ((mask & row.format) == 0) continue;
-    if (IsLinear(row.reader))
-      plan.linear |= row.reader;
+    if (CountsItsLines(row.reader))
+      plan.counted |= row.reader;
+    else if (IsLinear(row.reader))
+      plan.rows |= row.reader;
     else
       plan.matrix |= row.reader;
   }
   plan.code39Extended = (mask & BF_CODE_39) == 0 && (mask & BF_CODE_39_EXTENDED) != 0;
-  if ((mask & BF_GS1_DATABAR_OMNIDIRECTIONAL) == 0 && (mask & BF_GS1_DATABAR_TRUNCATED) != 0)
-    plan.dataBar = BF_GS1_DATABAR_TRUNCATED;
+  if ((mask & (BF_GS1_DATABAR_OMNIDIRECTIONAL | BF_GS1_DATABAR_TRUNCATED)) != 0)
+    plan.dataBar = mask & (BF_GS1_DATABAR_OMNIDIRECTIONAL | BF_GS1_DATABAR_TRUNCATED);
   return plan;
 }
 
-BarcodeFormat FormatOf(ZX reader, const Plan& plan) {
+// heightShare: a linear symbol's height over its length, or 0 when not
+// known. DataBar Omnidirectional and Truncated symbols are both 96 modules
+// long, an omnidirectional one at least 33 modules tall and a truncated
+// one 13: when both are asked for, the height tells them apart.
+BarcodeFormat FormatOf(ZX reader, const Plan& plan, double heightShare) {
   if (reader == ZX::Code39) return plan.code39Extended ? BF_CODE_39_EXTENDED : BF_CODE_39;
-  if (reader == ZX::DataBar) return plan.dataBar;
+  if (reader == ZX::DataBar) {
+    if (plan.dataBar != (BF_GS1_DATABAR_OMNIDIRECTIONAL | BF_GS1_DATABAR_TRUNCATED)) return plan.dataBar;
+    return heightShare > 0 && heightShare < 23.0 / 96 ? BF_GS1_DATABAR_TRUNCATED
+                                                      : BF_GS1_DATABAR_OMNIDIRECTIONAL;
+  }
   for (const FormatRow& row : kFormats)
     if (row.reader == reader) return row.format;
   return BF_NULL;
@@ -152,6 +179,22 @@ struct Quad {
   }
 
   // Grown by margin pixels away from its centre.
+  // Whether the two outlines share any point (both convex): no edge of
+  // either has the other wholly on its outer side.
+  bool Overlaps(const Quad& o) const {
+    auto separates = [](const Quad& a, const Quad& b) {
+      const double winding = Cross(a.p[1] - a.p[0], a.p[2] - a.p[1]) >= 0 ? 1 : -1;
+      for (int i = 0; i < 4; ++i) {
+        const Vec edge = a.p[(i + 1) % 4] - a.p[i];
+        bool allOutside = true;
+        for (const Vec& q : b.p) allOutside = allOutside && winding * Cross(edge, q - a.p[i]) < 0;
+        if (allOutside) return true;
+      }
+      return false;
+    };
+    return !separates(*this, o) && !separates(o, *this);
+  }
+
   Quad Inflated(double margin) const {
     Quad q = *this;
     const Vec c = Centre();
@@ -345,12 +388,32 @@ std::vector<ScanLine> ScanLines(const Grayscale& g, const ZXing::Position& pos) 
   return lines;
 }
 
+// zxing's DataBar readers put the row on which they read the symbol's left
+// half in the first two corners and the row of its right half in the last
+// two. The two may lie rows apart, or even in two identical symbols: the
+// scan line runs along the left half's row as far as the right half ends.
+ScanLine PairLine(const ZXing::Position& pos) {
+  const Vec start{double(pos.topLeft().x), double(pos.topLeft().y)};
+  const Vec leftEnd{double(pos.topRight().x), double(pos.topRight().y)};
+  const Vec end{double(pos.bottomRight().x), double(pos.bottomRight().y)};
+  ScanLine line;
+  line.start = start;
+  line.end = end;
+  const double length = Length(leftEnd - start);
+  if (length < 1) return line;
+  const Vec along = (leftEnd - start) * (1.0 / length);
+  const Vec toEnd = end - start;
+  line.end = start + along * std::max(length, toEnd.x * along.x + toEnd.y * along.y);
+  return line;
+}
+
 // Finds the bars around the scan line zxing reported: their slant, from
 // lines a few pixels to either side (zxing scans rows and columns, so a
 // symbol at a slight angle is read along a slanted line), then how far
 // lines parallel to the symbol's axis still cross about as many bars as
 // the axis does.
-Bars MeasureBars(const Grayscale& g, const ScanLine& scan) {
+// guards: the symbol may have guard bars beyond the line's ends.
+Bars MeasureBars(const Grayscale& g, const ScanLine& scan, bool guards) {
   Bars b;
   const Vec start = scan.start;
   const Vec end = scan.end;
@@ -438,6 +501,20 @@ Bars MeasureBars(const Grayscale& g, const ScanLine& scan) {
   }
   b.along0 = 0;
   b.along1 = length;
+  if (guards) {
+    // zxing's DataBar readers end the symbol at its outer finders: take in
+    // a guard bar that lies less than an average bar or space beyond.
+    const double gap = length / crossings;
+    for (const double sign : {-1.0, 1.0}) {
+      double& end = sign < 0 ? b.along0 : b.along1;
+      double s = end + sign;
+      while (std::fabs(s - end) <= gap + 1 && At(g, b.At(s, 0).x, b.At(s, 0).y) >= threshold) s += sign;
+      if (std::fabs(s - end) > gap + 1 || !Inside(g, b.At(s, 0))) continue;
+      while (Inside(g, b.At(s + sign, 0)) && At(g, b.At(s + sign, 0).x, b.At(s + sign, 0).y) < threshold)
+        s += sign;
+      end = s;
+    }
+  }
   b.across0 = -reach[0];
   b.across1 = reach[1];
   b.pad = std::max(3.0, length / 30);
@@ -557,6 +634,11 @@ void MeasureModules(const Grayscale& g, bool linear, Symbol* s) {
         s->moduleCountX = s->moduleCountY = n;
         module = across / n;
       }
+      break;
+    case BF_MAXICODE:  // always 30 modules across, 33 rows
+      s->moduleCountX = 30;
+      s->moduleCountY = 33;
+      module = across / 30;
       break;
     case BF_MICRO_QR:
       if (module > 0) {
@@ -763,7 +845,7 @@ class Reader {
   }
 
   std::vector<Symbol> Run() {
-    if (plan_.linear.empty() && plan_.matrix.empty()) return {};
+    if (plan_.rows.empty() && plan_.counted.empty() && plan_.matrix.empty()) return {};
     Layer full;
     full.image = &image_;  // only read: the linear rounds paint a copy of their own
     ReadLayer(full);
@@ -831,7 +913,7 @@ class Reader {
 
   void ReadLayer(const Layer& layer) {
     if (!plan_.matrix.empty() && !Done()) ReadMatrix(layer);
-    if (!plan_.linear.empty() && !Done()) ReadLinear(layer);
+    if (!Done()) ReadLinear(layer);
   }
 
   static ZXing::ImageView View(const Grayscale& g) {
@@ -866,10 +948,58 @@ class Reader {
       if (Full()) break;
       if (!r.isValid() || IsLinear(r.format())) continue;
       Found f;
-      if (!Fill(r, layer, &f.symbol, crop)) continue;
+      // zxing's MaxiCode reader takes what it is given as one symbol and
+      // tells no position: the symbol is then the dark pixels of the view.
+      Quad box;
+      const bool placed = HasArea(r.position());
+      if (!placed) {
+        Box view;
+        view.w = layer.image->width;
+        view.h = layer.image->height;
+        box = DarkBox(*layer.image, crop == nullptr ? view : *crop, layer.scale);
+      }
+      if (!Fill(r, layer, &f.symbol, crop, placed ? nullptr : &box)) continue;
       for (int i = 0; i < 4; ++i) f.outline.p[i] = ToVec(f.symbol.corners[i]);
       Add(std::move(f));
     }
+  }
+
+  static bool HasArea(const ZXing::Position& pos) {
+    const Vec a{double(pos[0].x), double(pos[0].y)}, b{double(pos[1].x), double(pos[1].y)};
+    const Vec c{double(pos[2].x), double(pos[2].y)}, d{double(pos[3].x), double(pos[3].y)};
+    return std::fabs(Cross(c - a, d - b)) >= 1;
+  }
+
+  // The box of the pixels of a view darker than halfway between its
+  // darkest and lightest, in full-size pixel edges; the whole view when it
+  // has no contrast.
+  static Quad DarkBox(const Grayscale& g, const Box& view, int scale) {
+    int lo = 255, hi = 0;
+    for (int y = view.y; y < view.y + view.h; ++y)
+      for (int x = view.x; x < view.x + view.w; ++x) {
+        const int v = g.pixels[static_cast<std::size_t>(y) * g.width + x];
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+    int x0 = view.x, y0 = view.y, x1 = view.x + view.w - 1, y1 = view.y + view.h - 1;
+    if (hi - lo >= 32) {
+      const int threshold = (lo + hi + 1) / 2;
+      x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
+      for (int y = view.y; y < view.y + view.h; ++y)
+        for (int x = view.x; x < view.x + view.w; ++x)
+          if (g.pixels[static_cast<std::size_t>(y) * g.width + x] < threshold) {
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+          }
+    }
+    Quad q;
+    q.p[0] = {double(x0) * scale, double(y0) * scale};
+    q.p[1] = {double(x1 + 1) * scale, double(y0) * scale};
+    q.p[2] = {double(x1 + 1) * scale, double(y1 + 1) * scale};
+    q.p[3] = {double(x0) * scale, double(y1 + 1) * scale};
+    return q;
   }
 
   // Reads each candidate region that holds no symbol found so far.
@@ -895,10 +1025,23 @@ class Reader {
     }
   }
 
+  // The linear formats one symbol a call, each group of them in turn on
+  // one working copy of the layer.
   void ReadLinear(const Layer& layer) {
+    if (plan_.rows.empty() && plan_.counted.empty()) return;
     Grayscale work = *layer.image;
-    ZXing::DecodeHints hints = Hints(plan_.linear);
-    hints.setMaxNumberOfSymbols(1);  // never two linear results in one call
+    // DataBar calls stop at their first result (see the top of this file).
+    const std::pair<ZXing::BarcodeFormats, int> groups[] = {{plan_.rows, 2}, {plan_.counted, 1}};
+    for (const auto& [formats, minLines] : groups) {
+      if (formats.empty() || Done()) continue;
+      ZXing::DecodeHints hints = Hints(formats);
+      hints.setMaxNumberOfSymbols(1);  // never two linear results in one call
+      hints.setMinLineCount(static_cast<uint8_t>(minLines));
+      ReadLinearRounds(layer, hints, work);
+    }
+  }
+
+  void ReadLinearRounds(const Layer& layer, const ZXing::DecodeHints& hints, Grayscale& work) {
     // Each round paints one symbol over, so the rounds are bounded by the
     // symbols in the image; the cap guards against a reader that keeps
     // finding something in what is left.
@@ -906,10 +1049,11 @@ class Reader {
       const ZXing::Results results = Read(work, hints);
       if (results.empty()) break;
       const ZXing::Result& r = results.front();
-      const std::vector<ScanLine> lines = ScanLines(work, r.position());
+      const std::vector<ScanLine> lines =
+          CountsItsLines(r.format()) ? std::vector<ScanLine>{PairLine(r.position())} : ScanLines(work, r.position());
       long painted = 0;
       if (lines.size() == 1) {
-        const Bars bars = MeasureBars(work, lines.front());
+        const Bars bars = MeasureBars(work, lines.front(), CountsItsLines(r.format()));
         painted = PaintOver(work, bars);
         AddLinear(r, bars, layer, nullptr);
       } else {
@@ -918,7 +1062,7 @@ class Reader {
         // symbols may hold another one, left for a later round).
         std::vector<Bars> unread;
         for (const ScanLine& line : lines) {
-          const Bars bars = MeasureBars(work, line);
+          const Bars bars = MeasureBars(work, line, CountsItsLines(r.format()));
           const Box crop = AroundBars(bars, work);
           const ZXing::Results again = Read(work, hints, crop);
           if (again.empty() || again.front().format() != r.format() ||
@@ -993,14 +1137,18 @@ class Reader {
     return out;
   }
 
-  // corners: a linear symbol's bars (full-size pixels), or null for
-  // zxing's own corners. Those are a matrix symbol's outline; a linear
-  // symbol's are only the scan line that read it.
+  // corners: a linear symbol's bars or a symbol's box (full-size pixels),
+  // or null for zxing's own corners. Those are a matrix symbol's outline; a
+  // linear symbol's are only the scan line that read it.
   bool Fill(const ZXing::Result& r, const Layer& layer, Symbol* s, const Box* crop = nullptr,
             const Quad* corners = nullptr) const {
-    s->format = FormatOf(r.format(), plan_);
+    const double heightShare =
+        corners == nullptr ? 0
+                           : Length(corners->p[3] - corners->p[0]) / std::max(1.0, Length(corners->p[1] - corners->p[0]));
+    s->format = FormatOf(r.format(), plan_, heightShare);
     const FormatRow* row = RowOf(s->format);
-    if (row == nullptr) return false;
+    // zxing's EAN/UPC reader reads EAN-13 while UPC-A is asked for.
+    if (row == nullptr || (s->format & settings_.formats) == 0) return false;
     s->formatString = row->name;
     s->confidence = row->confidence;
     s->text = r.text();
@@ -1024,10 +1172,12 @@ class Reader {
     return true;
   }
 
-  // One place: the centre of one lies in the outline of the other. Two
-  // symbols never overlap, so a second read there is the same symbol found
-  // again (in another layer, or further along its bars) or a misread of a
-  // part of it, and is dropped whatever its format and content.
+  // One place: the centre of one lies in the outline of the other, or the
+  // two read the same and their outlines overlap. Two symbols never
+  // overlap, so a second read there is the same symbol found again (in
+  // another layer, further along its bars, or in bars of a tilted symbol
+  // that its painting missed) or a misread of a part of it, and is dropped
+  // whatever its format and content.
   static bool SamePlace(const Found& a, const Found& b) {
     Quad qa, qb;
     for (int i = 0; i < 4; ++i) {
@@ -1035,6 +1185,8 @@ class Reader {
       qb.p[i] = ToVec(b.symbol.corners[i]);
     }
     const double margin = std::max(2.0, 0.5 * std::max(a.symbol.moduleSize, b.symbol.moduleSize));
+    if (a.symbol.format == b.symbol.format && a.symbol.bytes == b.symbol.bytes && a.outline.Overlaps(b.outline))
+      return true;
     return a.outline.Inflated(margin).Contains(qb.Centre()) ||
            b.outline.Inflated(margin).Contains(qa.Centre());
   }

@@ -1,9 +1,16 @@
-// Reading image files and encoded images: stb_image for PNG, JPEG, BMP and
-// GIF, libtiff (from memory) for TIFF.
+// Reading image files and encoded images, which come from users: the
+// maintained decoders that are made for untrusted data, each reading from
+// memory with every size checked before pixels are allocated: libpng for
+// PNG, libjpeg-turbo for JPEG, giflib for GIF and libtiff for TIFF; BMP,
+// which has no such library, is read here with every offset checked.
 #include "image_io.h"
 
-#include <stb_image.h>
+#include <gif_lib.h>
+#include <png.h>
 #include <tiffio.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
 
 #include <climits>
 #include <cstdio>
@@ -93,69 +100,348 @@ const char* KindName(Kind kind) {
   }
 }
 
-// --- stb_image -------------------------------------------------------------
+std::string TooLarge(Kind kind, unsigned long long width, unsigned long long height) {
+  return std::string("The ") + KindName(kind) + " image is too large to read (" + std::to_string(width) +
+         " x " + std::to_string(height) + ").";
+}
 
-Pages DecodeStill(const unsigned char* data, int size, Kind kind) {
-  int width = 0, height = 0, channels = 0;
-  if (stbi_info_from_memory(data, size, &width, &height, &channels) &&
-      static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height) > kMaxPixels)
-    return Failed(EC_IMAGE_READ_FAILED, std::string("The ") + KindName(kind) +
-                                            " image is too large to read (" +
-                                            std::to_string(width) + " x " +
-                                            std::to_string(height) + ").");
-  unsigned char* samples = stbi_load_from_memory(data, size, &width, &height, &channels, 0);
-  if (samples == nullptr) {
-    const char* reason = stbi_failure_reason();
-    return Failed(EC_IMAGE_READ_FAILED, std::string("The ") + KindName(kind) +
-                                            " data could not be decoded (" +
-                                            (reason != nullptr ? reason : "no reason given") +
-                                            ").");
-  }
+bool Fits(unsigned long long width, unsigned long long height) {
+  return width > 0 && height > 0 && width <= INT_MAX && height <= INT_MAX && width * height <= kMaxPixels;
+}
+
+Pages OnePage(std::unique_ptr<CImageData> image) {
   Pages pages;
   pages.totalPages = 1;
   Page page;
-  try {
-    page.image = FromSamples(samples, width, height, channels);
-  } catch (...) {
-    stbi_image_free(samples);
-    throw;
-  }
-  stbi_image_free(samples);
+  page.image = std::move(image);
   pages.pages.push_back(std::move(page));
   return pages;
 }
 
-Pages DecodeGif(const unsigned char* data, int size, bool allPages) {
-  int width = 0, height = 0, frames = 0, channels = 0;
-  int* delays = nullptr;
-  if (stbi_info_from_memory(data, size, &width, &height, &channels) &&
-      static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height) > kMaxPixels)
-    return Failed(EC_IMAGE_READ_FAILED, "The GIF image is too large to read.");
-  unsigned char* samples =
-      stbi_load_gif_from_memory(data, size, &delays, &width, &height, &frames, &channels, 4);
-  if (samples == nullptr || frames <= 0) {
-    const char* reason = stbi_failure_reason();
-    if (samples != nullptr) stbi_image_free(samples);
-    if (delays != nullptr) stbi_image_free(delays);
-    return Failed(EC_IMAGE_READ_FAILED, std::string("The GIF data could not be decoded (") +
-                                            (reason != nullptr ? reason : "no frames") + ").");
+Pages Undecodable(Kind kind, const std::string& reason) {
+  return Failed(EC_IMAGE_READ_FAILED,
+                std::string("The ") + KindName(kind) + " data could not be decoded (" + reason + ").");
+}
+
+// --- PNG: libpng's simplified reader --------------------------------------------
+
+Pages DecodePng(const unsigned char* data, std::size_t size) {
+  png_image image;
+  std::memset(&image, 0, sizeof(image));
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, data, size)) {
+    const std::string reason = image.message;
+    png_image_free(&image);
+    return Undecodable(Kind::kPng, reason);
   }
-  Pages pages;
-  pages.totalPages = frames;
-  const std::size_t frameBytes = static_cast<std::size_t>(width) * height * 4;
+  if (!Fits(image.width, image.height)) {
+    png_image_free(&image);
+    return Failed(EC_IMAGE_READ_FAILED, TooLarge(Kind::kPng, image.width, image.height));
+  }
+  const bool color = (image.format & PNG_FORMAT_FLAG_COLOR) != 0;
+  image.format = color ? PNG_FORMAT_RGBA : PNG_FORMAT_GA;
+  std::vector<unsigned char> samples;
   try {
-    for (int i = 0; i < (allPages ? frames : 1); ++i) {
-      Page page;
-      page.image = FromSamples(samples + frameBytes * i, width, height, 4);
-      pages.pages.push_back(std::move(page));
-    }
+    samples.resize(PNG_IMAGE_SIZE(image));
   } catch (...) {
-    stbi_image_free(samples);
-    if (delays != nullptr) stbi_image_free(delays);
+    png_image_free(&image);
     throw;
   }
-  stbi_image_free(samples);
-  if (delays != nullptr) stbi_image_free(delays);
+  if (!png_image_finish_read(&image, nullptr, samples.data(), 0, nullptr)) {
+    const std::string reason = image.message;
+    png_image_free(&image);
+    return Undecodable(Kind::kPng, reason);
+  }
+  png_image_free(&image);
+  return OnePage(FromSamples(samples.data(), static_cast<int>(image.width), static_cast<int>(image.height),
+                             color ? 4 : 2));
+}
+
+// --- JPEG: libjpeg-turbo ----------------------------------------------------------
+
+struct TurboHandle {
+  tjhandle handle = tjInitDecompress();
+  ~TurboHandle() {
+    if (handle != nullptr) tjDestroy(handle);
+  }
+};
+
+Pages DecodeJpeg(const unsigned char* data, std::size_t size) {
+  TurboHandle tj;
+  if (tj.handle == nullptr) return Failed(EC_NO_MEMORY, "Not enough memory to read the JPEG data.");
+  const unsigned long length = static_cast<unsigned long>(size);
+  int width = 0, height = 0, subsampling = 0, colorspace = 0;
+  if (tjDecompressHeader3(tj.handle, data, length, &width, &height, &subsampling, &colorspace) != 0)
+    return Undecodable(Kind::kJpeg, tjGetErrorStr2(tj.handle));
+  if (!Fits(static_cast<unsigned>(std::max(width, 0)), static_cast<unsigned>(std::max(height, 0))))
+    return Failed(EC_IMAGE_READ_FAILED, TooLarge(Kind::kJpeg, static_cast<unsigned>(std::max(width, 0)),
+                                                 static_cast<unsigned>(std::max(height, 0))));
+  const bool gray = colorspace == TJCS_GRAY;
+  const int channels = gray ? 1 : 3;
+  std::vector<unsigned char> samples(static_cast<std::size_t>(width) * height * channels);
+  // A warning (a truncated or damaged stream, which the library would fill
+  // in with gray) stops the read; progressive scans are limited, so that a
+  // crafted file cannot keep it busy.
+  if (tjDecompress2(tj.handle, data, length, samples.data(), width, 0, height, gray ? TJPF_GRAY : TJPF_RGB,
+                    TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0)
+    return Undecodable(Kind::kJpeg, tjGetErrorStr2(tj.handle));
+  return OnePage(FromSamples(samples.data(), width, height, channels));
+}
+
+// --- BMP: uncompressed and bit-field bitmaps, read here -----------------------------
+
+// Little-endian fields of a buffer whose size was checked by the caller.
+unsigned Le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+uint32_t Le32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// A channel of a bit-field pixel, scaled to 8 bits; 255 for an empty mask.
+unsigned FieldValue(uint32_t pixel, uint32_t mask, unsigned empty) {
+  if (mask == 0) return empty;
+  int shift = 0;
+  while (((mask >> shift) & 1) == 0) ++shift;
+  int bits = 0;
+  while (shift + bits < 32 && ((mask >> (shift + bits)) & 1) != 0) ++bits;
+  const uint32_t value = (pixel & mask) >> shift;
+  const uint32_t top = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+  return static_cast<unsigned>((static_cast<unsigned long long>(value) * 255 + top / 2) / top);
+}
+
+Pages DecodeBmp(const unsigned char* data, std::size_t size) {
+  auto bad = [](const std::string& reason) { return Undecodable(Kind::kBmp, reason); };
+  if (size < 14 + 12) return bad("the headers are cut short");
+  const uint32_t pixelOffset = Le32(data + 10);
+  const uint32_t headerSize = Le32(data + 14);
+  if (headerSize < 12 || headerSize > size - 14) return bad("the bitmap header is cut short");
+  const unsigned char* h = data + 14;
+  long long width = 0, height = 0;
+  unsigned planes = 0, bits = 0;
+  uint32_t compression = 0, colors = 0;
+  uint32_t masks[4] = {0, 0, 0, 0};  // red, green, blue, alpha
+  if (headerSize == 12) {  // the oldest header: 16-bit sizes
+    width = Le16(h + 4);
+    height = Le16(h + 6);
+    planes = Le16(h + 8);
+    bits = Le16(h + 10);
+  } else {
+    if (headerSize < 40) return bad("the bitmap header is cut short");
+    width = static_cast<int32_t>(Le32(h + 4));
+    height = static_cast<int32_t>(Le32(h + 8));
+    planes = Le16(h + 12);
+    bits = Le16(h + 14);
+    compression = Le32(h + 16);
+    colors = Le32(h + 32);
+    if (headerSize >= 52)
+      for (int i = 0; i < 3; ++i) masks[i] = Le32(h + 40 + 4 * i);
+    if (headerSize >= 56) masks[3] = Le32(h + 52);
+  }
+  const bool topDown = height < 0;
+  if (topDown) height = -height;
+  if (planes != 1) return bad("the bitmap has " + std::to_string(planes) + " planes");
+  if (!Fits(static_cast<unsigned long long>(std::max(0LL, width)), static_cast<unsigned long long>(height)))
+    return width <= 0 || height == 0 ? bad("the bitmap is " + std::to_string(width) + " x " +
+                                           std::to_string(height) + " pixels")
+                                     : Failed(EC_IMAGE_READ_FAILED, TooLarge(Kind::kBmp, width, height));
+  // BI_RGB, or BI_BITFIELDS with the masks after a 40-byte header (or in it).
+  constexpr uint32_t kRgb = 0, kBitFields = 3, kAlphaBitFields = 6;
+  std::size_t maskEnd = 14 + headerSize;
+  if (compression == kBitFields || compression == kAlphaBitFields) {
+    if (bits != 16 && bits != 32) return bad("bit fields in a bitmap of " + std::to_string(bits) + " bits");
+    if (headerSize == 40) {
+      const int count = compression == kAlphaBitFields ? 4 : 3;
+      if (size < maskEnd + 4u * count) return bad("the colour masks are cut short");
+      for (int i = 0; i < count; ++i) masks[i] = Le32(data + maskEnd + 4 * i);
+      maskEnd += 4u * count;
+    }
+  } else if (compression != kRgb) {
+    return bad("compression " + std::to_string(compression) + " is not supported");
+  } else if (bits == 16) {
+    masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F, masks[3] = 0;
+  } else if (bits == 32) {
+    masks[0] = 0x00FF0000, masks[1] = 0x0000FF00, masks[2] = 0x000000FF, masks[3] = 0;
+  }
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    return bad(std::to_string(bits) + " bits a pixel");
+  // The palette: entries of 3 bytes after the oldest header, else 4.
+  std::vector<unsigned char> palette;  // R, G, B for each entry
+  if (bits <= 8) {
+    const std::size_t entry = headerSize == 12 ? 3 : 4;
+    const std::size_t most = std::size_t(1) << bits;
+    std::size_t count = colors == 0 || colors > most ? most : colors;
+    const std::size_t start = 14 + headerSize;
+    // The palette ends where the pixels begin.
+    const std::size_t end = std::min<std::size_t>(std::max<std::size_t>(pixelOffset, start), size);
+    count = start < end ? std::min(count, (end - start) / entry) : 0;
+    if (count == 0) return bad("the bitmap has no palette");
+    palette.resize(count * 3);
+    for (std::size_t i = 0; i < count; ++i) {
+      const unsigned char* e = data + start + i * entry;
+      palette[3 * i] = e[2];
+      palette[3 * i + 1] = e[1];
+      palette[3 * i + 2] = e[0];
+    }
+  }
+  const std::size_t rowBytes = ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4;
+  if (pixelOffset < maskEnd || pixelOffset > size ||
+      (size - pixelOffset) / rowBytes < static_cast<std::size_t>(height))
+    return bad("the pixels are cut short");
+  const bool alpha = masks[3] != 0;
+  const int channels = alpha ? 4 : 3;
+  std::vector<unsigned char> samples(static_cast<std::size_t>(width) * height * channels);
+  for (long long y = 0; y < height; ++y) {
+    const unsigned char* row = data + pixelOffset + rowBytes * static_cast<std::size_t>(topDown ? y : height - 1 - y);
+    unsigned char* out = &samples[static_cast<std::size_t>(y) * width * channels];
+    for (long long x = 0; x < width; ++x, out += channels) {
+      if (bits <= 8) {
+        const unsigned index =
+            (row[x * bits / 8] >> (8 - bits - (x * bits) % 8)) & ((1u << bits) - 1);
+        const std::size_t i = std::min<std::size_t>(index, palette.size() / 3 - 1);  // beyond: the last
+        out[0] = palette[3 * i];
+        out[1] = palette[3 * i + 1];
+        out[2] = palette[3 * i + 2];
+      } else if (bits == 24) {
+        out[0] = row[3 * x + 2];
+        out[1] = row[3 * x + 1];
+        out[2] = row[3 * x];
+      } else {
+        const uint32_t pixel = bits == 16 ? Le16(row + 2 * x) : Le32(row + 4 * x);
+        for (int c = 0; c < channels; ++c)
+          out[c] = static_cast<unsigned char>(FieldValue(pixel, masks[c], 255));
+      }
+    }
+  }
+  return OnePage(FromSamples(samples.data(), static_cast<int>(width), static_cast<int>(height), channels));
+}
+
+// --- GIF: giflib, record by record ---------------------------------------------------
+
+struct GifSource {
+  const unsigned char* data;
+  std::size_t size;
+  std::size_t position;
+};
+
+int GifRead(GifFileType* gif, GifByteType* buffer, int n) {
+  auto* source = static_cast<GifSource*>(gif->UserData);
+  if (n <= 0) return 0;
+  const std::size_t count = std::min(static_cast<std::size_t>(n), source->size - source->position);
+  std::memcpy(buffer, source->data + source->position, count);
+  source->position += count;
+  return static_cast<int>(count);
+}
+
+std::string GifReason(int error) {
+  const char* text = GifErrorString(error);
+  return text != nullptr ? text : "giflib error " + std::to_string(error);
+}
+
+struct GifHandle {
+  GifFileType* gif = nullptr;
+  ~GifHandle() {
+    if (gif != nullptr) DGifCloseFile(gif, nullptr);
+  }
+};
+
+// Frames are laid one over the other on the logical screen, as a viewer
+// shows them: transparent pixels keep what is below, and each frame's
+// disposal (restore to background, or to the previous picture) applies
+// before the next. Each page is the screen once its frame is drawn. Any
+// damage fails the whole file.
+Pages DecodeGif(const unsigned char* data, std::size_t size, bool allPages) {
+  GifSource source{data, size, 0};
+  int error = 0;
+  GifHandle file;
+  file.gif = DGifOpen(&source, GifRead, &error);
+  if (file.gif == nullptr) return Undecodable(Kind::kGif, GifReason(error));
+  GifFileType* gif = file.gif;
+  auto failed = [&]() { return Undecodable(Kind::kGif, GifReason(gif->Error)); };
+  const long long width = gif->SWidth, height = gif->SHeight;
+  if (!Fits(static_cast<unsigned long long>(std::max(0LL, width)), static_cast<unsigned long long>(std::max(0LL, height))))
+    return width <= 0 || height <= 0 ? Undecodable(Kind::kGif, "the screen is " + std::to_string(width) + " x " +
+                                                                    std::to_string(height) + " pixels")
+                                     : Failed(EC_IMAGE_READ_FAILED, TooLarge(Kind::kGif, width, height));
+  const std::size_t pixels = static_cast<std::size_t>(width) * height;
+  std::vector<unsigned char> screen(pixels * 4, 0);  // RGBA, transparent to start with
+  std::vector<unsigned char> saved;
+  GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+  Pages pages;
+  int frames = 0;
+  GifRecordType type = UNDEFINED_RECORD_TYPE;
+  std::vector<GifPixelType> raster;
+  do {
+    if (DGifGetRecordType(gif, &type) == GIF_ERROR) return failed();
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return failed();
+      if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4)
+        DGifExtensionToGCB(block[0], block + 1, &control);
+      while (block != nullptr)
+        if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return failed();
+    } else if (type == IMAGE_DESC_RECORD_TYPE) {
+      if (DGifGetImageDesc(gif) == GIF_ERROR) return failed();
+      const GifImageDesc& desc = gif->Image;
+      ++frames;
+      if (!allPages && frames > 1) {  // counted, not drawn
+        int codeSize = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetCode(gif, &codeSize, &block) == GIF_ERROR) return failed();
+        while (block != nullptr)
+          if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return failed();
+        continue;
+      }
+      const long long fw = desc.Width, fh = desc.Height;
+      if (fw <= 0 || fh <= 0 || fw * fh > static_cast<long long>(kMaxPixels))
+        return Undecodable(Kind::kGif, "frame " + std::to_string(frames - 1) + " is " + std::to_string(fw) +
+                                           " x " + std::to_string(fh) + " pixels");
+      const ColorMapObject* colors = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
+      if (colors == nullptr || colors->Colors == nullptr || colors->ColorCount <= 0)
+        return Undecodable(Kind::kGif, "frame " + std::to_string(frames - 1) + " has no colour table");
+      raster.assign(static_cast<std::size_t>(fw * fh), 0);
+      if (desc.Interlace) {
+        const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass)
+          for (long long y = start[pass]; y < fh; y += step[pass])
+            if (DGifGetLine(gif, &raster[static_cast<std::size_t>(y * fw)], static_cast<int>(fw)) == GIF_ERROR)
+              return failed();
+      } else {
+        for (long long y = 0; y < fh; ++y)
+          if (DGifGetLine(gif, &raster[static_cast<std::size_t>(y * fw)], static_cast<int>(fw)) == GIF_ERROR)
+            return failed();
+      }
+      if (control.DisposalMode == DISPOSE_PREVIOUS) saved = screen;
+      for (long long y = 0; y < fh; ++y) {
+        const long long sy = desc.Top + y;
+        if (sy < 0 || sy >= height) continue;
+        for (long long x = 0; x < fw; ++x) {
+          const long long sx = desc.Left + x;
+          if (sx < 0 || sx >= width) continue;
+          const int index = raster[static_cast<std::size_t>(y * fw + x)];
+          if (index == control.TransparentColor || index >= colors->ColorCount) continue;
+          unsigned char* p = &screen[static_cast<std::size_t>(sy * width + sx) * 4];
+          p[0] = colors->Colors[index].Red;
+          p[1] = colors->Colors[index].Green;
+          p[2] = colors->Colors[index].Blue;
+          p[3] = 255;
+        }
+      }
+      Page page;
+      page.image = FromSamples(screen.data(), static_cast<int>(width), static_cast<int>(height), 4);
+      pages.pages.push_back(std::move(page));
+      if (control.DisposalMode == DISPOSE_BACKGROUND) {
+        for (long long y = std::max(0LL, static_cast<long long>(desc.Top)); y < std::min(height, desc.Top + fh); ++y)
+          for (long long x = std::max(0LL, static_cast<long long>(desc.Left)); x < std::min(width, desc.Left + fw); ++x)
+            std::memset(&screen[static_cast<std::size_t>(y * width + x) * 4], 0, 4);
+      } else if (control.DisposalMode == DISPOSE_PREVIOUS && !saved.empty()) {
+        screen.swap(saved);
+      }
+      control = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+    }
+  } while (type != TERMINATE_RECORD_TYPE);
+  if (frames == 0) return Undecodable(Kind::kGif, "no frames");
+  pages.totalPages = frames;
   return pages;
 }
 
@@ -278,14 +564,21 @@ Pages DecodeTiff(const unsigned char* data, std::size_t size, bool allPages) {
                   "The TIFF data could not be opened: " + TiffReason(file, "unknown reason") + ".");
   Pages pages;
   try {
+    file.error.clear();
     const int count = static_cast<int>(TIFFNumberOfDirectories(tiff));
-    pages.totalPages = count;
+    // A chain of pages that breaks off (a damaged or truncated file) ends
+    // in a page that cannot be read, after those that can.
+    const std::string broken = file.error;
+    pages.totalPages = count + (broken.empty() ? 0 : 1);
     if (count <= 0) {
       pages.errorCode = EC_TIFF_READ_FAILED;
       pages.errorText = "The TIFF data has no pages.";
     }
     for (int i = 0; i < (allPages ? count : (count > 0 ? 1 : 0)); ++i)
       pages.pages.push_back(DecodeTiffPage(tiff, file, i));
+    if (allPages && count > 0 && !broken.empty())
+      pages.pages.push_back(FailedPage(EC_TIFF_READ_FAILED,
+                                       "TIFF page " + std::to_string(count) + " could not be read: " + broken + "."));
   } catch (...) {
     TIFFClose(tiff);
     throw;
@@ -365,13 +658,13 @@ Pages DecodeImageBytes(const unsigned char* data, std::size_t size, bool allPage
   try {
     switch (KindOf(data, size)) {
       case Kind::kPng:
-        return DecodeStill(data, static_cast<int>(size), Kind::kPng);
+        return DecodePng(data, size);
       case Kind::kJpeg:
-        return DecodeStill(data, static_cast<int>(size), Kind::kJpeg);
+        return DecodeJpeg(data, size);
       case Kind::kBmp:
-        return DecodeStill(data, static_cast<int>(size), Kind::kBmp);
+        return DecodeBmp(data, size);
       case Kind::kGif:
-        return DecodeGif(data, static_cast<int>(size), allPages);
+        return DecodeGif(data, size, allPages);
       case Kind::kTiff:
         return DecodeTiff(data, size, allPages);
       case Kind::kUnknown:

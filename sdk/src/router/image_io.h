@@ -33,8 +33,8 @@ struct Pages {
 // too large).
 int ReadFileBytes(const char* path, std::vector<unsigned char>* bytes, std::string* message);
 
-// Decodes PNG, JPEG, BMP and GIF (stb_image) and TIFF (libtiff), told apart
-// by their first bytes. Anything else gives EC_FILE_TYPE_NOT_SUPPORTED;
+// Decodes PNG (libpng), JPEG (libjpeg-turbo), BMP (read here), GIF (giflib)
+// and TIFF (libtiff), told apart by their first bytes. Anything else gives EC_FILE_TYPE_NOT_SUPPORTED;
 // damaged data EC_IMAGE_READ_FAILED (EC_TIFF_READ_FAILED for TIFF).
 Pages DecodeImageBytes(const unsigned char* data, std::size_t size, bool allPages);
 

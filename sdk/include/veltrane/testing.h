@@ -32,7 +32,12 @@ VELTRANE_API int veltrane_testing_version(void);
 // class), "CPredetectedRegionElement", "CAuxiliaryRegionElement",
 // "CLocalizedBarcodeElement", "CDecodedBarcodeElement" (extended results
 // included), "CExtendedBarcodeResult".
-// Router library: "COrvellaRouter".
+// Image sources: "CImageSourceAdapter" (binding callback classes included).
+// Router library: "COrvellaRouter", "CCapturedResultReceiver",
+// "CCapturedResultFilter", "CCaptureStateListener",
+// "CImageSourceStateListener" (each with the binding's callback classes),
+// and "CaptureThread": the fetch and worker threads of continuous capturing
+// still running.
 VELTRANE_API long veltrane_live_objects(const char* className);
 
 // Calls that contours have made of their point-array free functions so far.

@@ -51,7 +51,13 @@ constexpr Name kNames[] = {
     {"CLocalizedBarcodeElement", Live::LocalizedBarcodeElement},
     {"CDecodedBarcodeElement", Live::DecodedBarcodeElement},
     {"CExtendedBarcodeResult", Live::ExtendedBarcodeResult},
+    {"CImageSourceAdapter", Live::ImageSourceAdapter},
     {"COrvellaRouter", Live::OrvellaRouter},
+    {"CCapturedResultReceiver", Live::CapturedResultReceiver},
+    {"CCapturedResultFilter", Live::CapturedResultFilter},
+    {"CCaptureStateListener", Live::CaptureStateListener},
+    {"CImageSourceStateListener", Live::ImageSourceStateListener},
+    {"CaptureThread", Live::CaptureThread},
 };
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == kClasses, "a name for every counter");
 

@@ -54,21 +54,9 @@ namespace {
 // task without an engine.
 int Resolve(const COrvellaRouter::Impl& impl, const char* templateName, CaptureTemplate* out,
             Clock::time_point* deadline, std::string* message) {
-  const int code = impl.Find(templateName, out, message);
-  if (code != EC_OK) return code;
-  *deadline = internal::DeadlineOf(*out);
-  switch (out->task) {
-    case Task::kReadBarcodes:
-      return EC_OK;
-    case Task::kRecognizeTextLines:
-      *message = "The stand-in SDK has no text line recognition engine.";
-      return EC_MODULE_NOT_FOUND;
-    case Task::kProcessDocument:
-      *message = "The stand-in SDK has no document normalization engine.";
-      return EC_MODULE_NOT_FOUND;
-  }
-  *message = "The template's task is unknown.";
-  return EC_UNKNOWN;
+  const int code = impl.Resolve(templateName, out, message);
+  if (code == EC_OK) *deadline = internal::DeadlineOf(*out);
+  return code;
 }
 
 }  // namespace
@@ -326,11 +314,11 @@ int COrvellaRouter::StartCapturing(const char*, bool, char* errorMsgBuffer,
   return EC_NO_IMAGE_SOURCE;
 }
 
-void COrvellaRouter::StopCapturing(bool, bool) { impl_->SetState(CaptureState::kStopped); }
+void COrvellaRouter::StopCapturing(bool, bool) {}
 
-void COrvellaRouter::PauseCapturing() { impl_->SetState(CaptureState::kPaused); }
+void COrvellaRouter::PauseCapturing() {}
 
-void COrvellaRouter::ResumeCapturing() { impl_->SetState(CaptureState::kResumed); }
+void COrvellaRouter::ResumeCapturing() {}
 
 }  // namespace orv
 }  // namespace veltrane

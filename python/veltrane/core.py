@@ -12,9 +12,18 @@ from typing import Optional
 from . import _VeltraneCore as _core
 from ._binding import constants as _constants, field as _field_of
 
+
+def _kept_by(view, owner):
+    """A view into ``owner``, which it keeps alive."""
+    if view is not None:
+        view._owner = owner
+    return view
+
+
 # The SDK's constants: error codes (EC_), pixel formats (IPF_), item types
 # (CRIT_) and the others, as the core module has them.
 globals().update(_constants(_core))
+
 
 class CPoint:
     """A point with integer coordinates.
@@ -291,8 +300,9 @@ class CImageData:
         return _core.CImageData_GetOrientation(self)
 
     def get_image_tag(self):
-        """The image's tag as its most specific class (a view), or None."""
-        return _core.CImageData_GetImageTag(self)
+        """The image's tag as its most specific class, or None: a view that
+        keeps the image alive."""
+        return _kept_by(_core.CImageData_GetImageTag(self), self)
 
     def set_image_tag(self, tag):
         """Gives the image a copy of ``tag`` (None removes it)."""
@@ -508,7 +518,9 @@ class CCapturedResultBase:
         return _core.CCapturedResultBase_GetOriginalImageHashId(self)
 
     def get_original_image_tag(self):
-        return _core.CCapturedResultBase_GetOriginalImageTag(self)
+        """The captured image's tag, or None: a view that keeps the result
+        alive."""
+        return _kept_by(_core.CCapturedResultBase_GetOriginalImageTag(self), self)
 
     def get_rotation_transform_matrix(self):
         """Nine floats, row after row."""
@@ -522,13 +534,6 @@ class CCapturedResultBase:
 
 
 _core.CCapturedResultBase_register(CCapturedResultBase)
-
-
-def _kept_by(view, owner):
-    """A view into ``owner``, which it keeps alive."""
-    if view is not None:
-        view._owner = owner
-    return view
 
 
 class CRegionObjectElement:

@@ -424,14 +424,13 @@ _router.CCapturedResultReceiver_register(CCapturedResultReceiver)
 
 class CCapturedResultFilter:
     """Shown the sub-results of each captured result before the receivers
-    are; it may take items out of them (for example
-    ``CDecodedBarcodesResult.remove_item``), and the receivers see what is
-    left.  Subclass it, define any of ``on_original_image_result_received``,
-    ``on_decoded_barcodes_received``, ``on_recognized_text_lines_received``,
+    are given the result.  Subclass it, define any of
+    ``on_original_image_result_received``, ``on_decoded_barcodes_received``,
+    ``on_recognized_text_lines_received``,
     ``on_processed_document_result_received`` and
-    ``on_parsed_results_received`` (each given one object), and add it with
-    ``COrvellaRouter.add_result_filter``.  Called on the router's worker
-    threads; an exception is discarded."""
+    ``on_parsed_results_received`` (each given one object, yours to keep),
+    and add it with ``COrvellaRouter.add_result_filter``.  Called on the
+    router's worker threads; an exception is discarded."""
 
     __destroy__ = _router.delete_CCapturedResultFilter
 

@@ -172,10 +172,10 @@ class VELTRANE_API CIntermediateResultManager {
   // nothing.
   virtual int AddResultReceiver(CIntermediateResultReceiver* receiver) = 0;
   virtual int RemoveResultReceiver(CIntermediateResultReceiver* receiver) = 0;
-  // The original image of a result that the router captured recently
-  // (its hash id, GetOriginalImageHashId), or null. Lent: valid while the
-  // router keeps it, that is until 16 newer images have been captured or
-  // the router ends.
+  // The original image of a result of continuous capturing (its hash id,
+  // GetOriginalImageHashId), or null. Lent: valid while the router keeps
+  // it, that is until 16 newer images have been captured or the router
+  // ends.
   virtual basic_structures::CImageData* GetOriginalImage(const char* imageHashId) = 0;
 
  protected:

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "../core/ref_counted.h"
+#include "sub_results.h"
 #include "veltrane/router.h"
 
 namespace veltrane {
 namespace orv {
 
-using basic_structures::CCapturedResultItem;
 using basic_structures::COriginalImageResultItem;
 using testing_internal::Live;
 using testing_internal::LiveAddFromLibrary;
@@ -48,21 +48,9 @@ CCapturedResultReceiver::~CCapturedResultReceiver() {
 
 void CCapturedResultReceiver::OnCapturedResultReceived(CCapturedResult* pResult) {
   if (pResult == nullptr) return;
-  const unsigned int observed = observedResultItemTypes;
-  if ((observed & CRIT_ORIGINAL_IMAGE) != 0)
-    for (int i = 0; i < pResult->GetItemsCount(); ++i) {
-      const CCapturedResultItem* item = pResult->GetItem(i);
-      if (item != nullptr && item->GetType() == CRIT_ORIGINAL_IMAGE)
-        OnOriginalImageResultReceived(
-            const_cast<COriginalImageResultItem*>(static_cast<const COriginalImageResultItem*>(item)));
-    }
-  if ((observed & CRIT_BARCODE) != 0) {
-    vtsl::CDecodedBarcodesResult* decoded = pResult->GetDecodedBarcodesResult();  // handed over
-    if (decoded != nullptr) {
-      if (decoded->GetItemsCount() > 0) OnDecodedBarcodesReceived(decoded);
-      decoded->Release();
-    }
-  }
+  internal::ForEachSubResult(
+      *pResult, observedResultItemTypes, [&](COriginalImageResultItem* item) { OnOriginalImageResultReceived(item); },
+      [&](vtsl::CDecodedBarcodesResult* barcodes) { OnDecodedBarcodesReceived(barcodes); }, [] { return true; });
 }
 
 void CCapturedResultReceiver::OnOriginalImageResultReceived(COriginalImageResultItem*) {}

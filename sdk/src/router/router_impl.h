@@ -4,6 +4,7 @@
 #define VELTRANE_SRC_ROUTER_ROUTER_IMPL_H
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@
 
 namespace veltrane {
 namespace orv {
+
+namespace internal {
+class Session;  // a run of continuous capturing (capturing.cpp)
+}
 
 struct COrvellaRouter::Impl {
   veltrane::internal::LiveToken<testing_internal::Live::OrvellaRouter> live;
@@ -32,6 +37,10 @@ struct COrvellaRouter::Impl {
   std::vector<CCapturedResultFilter*> filters;
   std::vector<CCaptureStateListener*> captureStateListeners;
   std::vector<CImageSourceStateListener*> imageSourceStateListeners;
+
+  // The run that has not ended, and the last one that has, whose threads
+  // may still have to be joined.
+  std::shared_ptr<internal::Session> session, endedSession;
 
   // Thread safe on their own.
   internal::IntermediateResultManager intermediateResults;
@@ -94,7 +103,7 @@ struct COrvellaRouter::Impl {
   }
 
   // Under the mutex: whether a run of continuous capturing has not ended.
-  bool Capturing() const { return state != CS_STOPPED; }
+  bool Capturing() const { return session != nullptr; }
 
   // Adds the template or replaces the one of its name.
   void Store(const internal::CaptureTemplate& t) {
@@ -102,10 +111,6 @@ struct COrvellaRouter::Impl {
     templates.insert_or_assign(t.name, t);
   }
 
-  void SetState(CaptureState s) {
-    std::lock_guard<std::mutex> lock(mutex);
-    state = s;
-  }
 };
 
 namespace internal {
@@ -116,6 +121,32 @@ void WriteMessage(char* buffer, int length, const std::string& text);
 
 // A copy of text for a caller, who frees it with COrvellaRouter::FreeString.
 char* NewCallerText(const std::string& text);
+
+// A result with that error and nothing else, handed over.
+CCapturedResult* ErrorResult(int code, std::string text);
+
+// Why an image could not be read.
+struct ImageError {
+  int code = EC_OK;
+  std::string message;
+};
+
+// The result of an image of continuous capturing, captured with t from
+// now until its timeout, handed over (never null, never throws); null with
+// *bad filled for an image the engine cannot read.
+CCapturedResult* CaptureFetchedImage(const basic_structures::CImageData& image, const CaptureTemplate& t,
+                                     ImageError* bad);
+
+// Keeps the original image of a result for GetOriginalImage (nothing for a
+// null result or one without a hash id).
+void KeepOriginalImage(COrvellaRouter::Impl& impl, const CCapturedResult* result,
+                       std::unique_ptr<basic_structures::CImageData> image);
+
+// For the router's destructor: stops a run that has not ended without
+// finishing its images, waits for its threads (all but the calling thread,
+// when it is one of them) and joins or detaches every thread of the
+// router's runs. Nothing of the router is used by its threads afterwards.
+void EndCapturingForGood(COrvellaRouter::Impl& impl);
 
 }  // namespace internal
 

@@ -22,6 +22,8 @@ struct RouterInternals {
   VELTRANE_API static bool ModelBuffer(const char* name, bool dl, std::vector<unsigned char>* bytes,
                                        int* maxInstances);
   VELTRANE_API static int IntraOpNumThreads();
+  // The intermediate-result receivers of the router's manager, in order.
+  VELTRANE_API static std::vector<CIntermediateResultReceiver*> IntermediateResultReceivers(COrvellaRouter& router);
 };
 
 }  // namespace orv

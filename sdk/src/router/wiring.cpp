@@ -211,6 +211,10 @@ bool RouterInternals::ModelBuffer(const char* name, bool dl, std::vector<unsigne
   return true;
 }
 
+std::vector<CIntermediateResultReceiver*> RouterInternals::IntermediateResultReceivers(COrvellaRouter& router) {
+  return router.impl_->intermediateResults.Receivers();
+}
+
 int RouterInternals::IntraOpNumThreads() {
   Statics& s = TheStatics();
   std::lock_guard<std::mutex> lock(s.mutex);

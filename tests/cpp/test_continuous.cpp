@@ -428,6 +428,28 @@ TEST_F(ContinuousTest, PauseParksTheWorkersAndResumeLetsThemGo) {
   EXPECT_EQ(RouterInternals::State(*router), CS_STOPPED);
 }
 
+TEST_F(ContinuousTest, APausedRunDoesNotEndUntilResumed) {
+  // One worker and a slow receiver: the pause comes while images are left.
+  SimplifiedOrvellaSettings s;
+  ASSERT_EQ(router->GetSimplifiedSettings(CPresetTemplate::PT_DEFAULT, &s), EC_OK);
+  s.maxParallelTasks = 1;
+  ASSERT_EQ(router->UpdateSettings(CPresetTemplate::PT_DEFAULT, &s), EC_OK);
+  ListSource source(kFiles, 3);
+  Wire(&source);
+  Slow(recorder, 30ms);
+  ASSERT_EQ(Start(), EC_OK);
+  ASSERT_TRUE(WaitUntil([&] { return recorder.count >= 1; }));
+  router->PauseCapturing();
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(source.Fetched(), source.Count()) << "the source is exhausted";
+  EXPECT_EQ(states.States(), std::vector<int>({CS_STARTED, CS_PAUSED})) << "the run ended while paused";
+  EXPECT_LT(recorder.count.load(), 3);
+  router->ResumeCapturing();
+  EXPECT_TRUE(Stopped());
+  EXPECT_EQ(states.States(), std::vector<int>({CS_STARTED, CS_PAUSED, CS_RESUMED, CS_STOPPED}));
+  EXPECT_EQ(recorder.count.load(), 3);
+}
+
 TEST_F(ContinuousTest, AnEmptySourceIsReportedOnceEachTimeAndItsEndEndsTheRun) {
   BufferSource source;
   Wire(&source);

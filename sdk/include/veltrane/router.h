@@ -141,10 +141,13 @@ class VELTRANE_API COrvellaRouter {
   void StopCapturing(bool waitForRemainingTasks = true, bool waitForThreadExit = false);
   // Parks the run's threads once they are done with the image they hold,
   // returns when they are parked (the calling thread aside), then reports
-  // CS_PAUSED.  Does nothing unless capturing and not paused.
+  // CS_PAUSED.  A paused run neither captures nor ends (even when its input
+  // is exhausted) until it is resumed or stopped.  Does nothing unless
+  // capturing and not paused.
   void PauseCapturing();
-  // Lets parked threads go on and reports CS_RESUMED; never waits.  Does
-  // nothing unless paused.
+  // Reports CS_RESUMED, then lets the parked threads go on; never waits for
+  // them.  Does nothing unless paused (a pause still waiting for the
+  // threads is called off, and reports nothing).
   void ResumeCapturing();
 
   // The image source of continuous capturing, kept by pointer (null: none).

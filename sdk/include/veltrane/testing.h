@@ -63,10 +63,10 @@ VELTRANE_API int veltrane_image_tag_type_on_thread(const void* image);
 // -1 for a null image or when the thread could not run.
 VELTRANE_API int veltrane_image_set_tag_on_thread(void* image, const void* tag);
 
-// router: a veltrane::orv::COrvellaRouter*. The capture state that its last
-// StartCapturing, StopCapturing, PauseCapturing or ResumeCapturing left it
-// in, numbered like the router module's CS_ constants: 0 started, 1 stopped
-// (also a new router's), 2 paused, 3 resumed. -1 for a null router.
+// router: a veltrane::orv::COrvellaRouter*. The state of its continuous
+// capturing, numbered like the router module's CS_ constants: 0 started, 1
+// stopped (also a new router's, and once a run has ended), 2 paused, 3
+// resumed. -1 for a null router.
 VELTRANE_API int veltrane_router_capture_state(const void* router);
 
 // A predetected region element (the caller owns its one reference) that

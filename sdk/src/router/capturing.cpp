@@ -81,6 +81,7 @@ class Session {
   bool dropRemaining = false;
   bool paused = false;
   bool pauseReported = false;
+  bool resuming = false;  // CS_RESUMED being reported; the threads go on after it
   int busy = 0;         // threads at work
   int active = 0;       // threads that have not left their loop
   int alive = 0;        // threads that have not ended
@@ -407,9 +408,10 @@ void WorkLoop(Session& s) {
     {
       std::unique_lock<std::mutex> lock(s.mutex);
       Rest(s);
+      // A paused run neither captures nor ends; a stop overrides the pause.
       s.changed.wait(lock, [&] {
         if (s.stopRequested) return s.dropRemaining || !s.queue.empty() || !s.fetching || s.fetcherWaits;
-        return (!s.paused && !s.queue.empty()) || (!s.fetching && s.queue.empty());
+        return !s.paused && (!s.queue.empty() || !s.fetching);
       });
       if (s.stopRequested && s.dropRemaining) {
         dropped.swap(s.queue);
@@ -604,7 +606,7 @@ void COrvellaRouter::PauseCapturing() {
   bool report = false;
   {
     std::unique_lock<std::mutex> lock(s->mutex);
-    if (s->stopRequested || s->paused) return;
+    if (s->stopRequested || s->paused || s->endClaimed) return;
     s->paused = true;
     const bool wasBusy = internal::tlsBusy;
     internal::Rest(*s);
@@ -624,21 +626,28 @@ void COrvellaRouter::PauseCapturing() {
 void COrvellaRouter::ResumeCapturing() {
   const std::shared_ptr<Session> s = internal::CurrentRun(*impl_, false);
   if (!s) return;
-  bool report = false;
   {
     std::lock_guard<std::mutex> lock(s->mutex);
-    if (!s->paused) return;
-    s->paused = false;
-    report = s->pauseReported;
-    s->pauseReported = false;
-    s->changed.notify_all();
+    if (!s->paused || s->resuming) return;
+    if (!s->pauseReported) {  // a pause still waiting for the threads: it is called off
+      s->paused = false;
+      s->changed.notify_all();
+      return;
+    }
+    s->resuming = true;
   }
-  if (!report) return;
+  // CS_RESUMED before the threads go on, so that it comes before whatever
+  // they report (the run's end included).
   {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->state = CS_RESUMED;
   }
   internal::Shielded([&] { internal::ReportState(*impl_, CS_RESUMED, nullptr); });
+  std::lock_guard<std::mutex> lock(s->mutex);
+  s->paused = false;
+  s->pauseReported = false;
+  s->resuming = false;
+  s->changed.notify_all();
 }
 
 }  // namespace orv

@@ -122,22 +122,7 @@ TEST_F(WiringTest, RegistrationCodes) {
 // --- templates ---------------------------------------------------------------------------
 
 TEST_F(WiringTest, ListsThePresetsThenTheTemplatesGivenUnderOtherNames) {
-  const std::vector<std::string> presets = {
-      CPresetTemplate::PT_DEFAULT,
-      CPresetTemplate::PT_READ_BARCODES,
-      CPresetTemplate::PT_READ_BARCODES_SPEED_FIRST,
-      CPresetTemplate::PT_READ_BARCODES_READ_RATE_FIRST,
-      CPresetTemplate::PT_READ_SINGLE_BARCODE,
-      CPresetTemplate::PT_RECOGNIZE_TEXT_LINES,
-      CPresetTemplate::PT_RECOGNIZE_NUMBERS,
-      CPresetTemplate::PT_RECOGNIZE_LETTERS,
-      CPresetTemplate::PT_RECOGNIZE_NUMBERS_AND_LETTERS,
-      CPresetTemplate::PT_RECOGNIZE_NUMBERS_AND_UPPERCASE_LETTERS,
-      CPresetTemplate::PT_RECOGNIZE_UPPERCASE_LETTERS,
-      CPresetTemplate::PT_DETECT_DOCUMENT_BOUNDARIES,
-      CPresetTemplate::PT_DETECT_AND_NORMALIZE_DOCUMENT,
-      CPresetTemplate::PT_NORMALIZE_DOCUMENT,
-  };
+  const std::vector<std::string>& presets = capture_support::PresetNames();
   EXPECT_EQ(Names(), presets);
   char message[256];
   ASSERT_EQ(router->InitSettings(R"({"templates": [{"name": "Zed"}, {"name": "Default"}, {"name": "Alpha"}]})",

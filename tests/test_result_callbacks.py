@@ -347,8 +347,9 @@ class SlotTests(CaptureCase):
         self.assertEqual(sorted(r.get_decoded_barcodes_result().get_items()[0].get_text() for r in results),
                          sorted(texts_of("pdf417.png")[0] + texts_of("aztec.png")[0]))
         images = [r.get_items()[0].get_image_data() for r in results]
-        self.assertEqual(sorted(i.get_width() for i in images), sorted(
-            captured(n).get_item(0).get_image_data().get_width() for n in ["pdf417.png", "aztec.png"]))
+        again = [captured(n) for n in ["pdf417.png", "aztec.png"]]
+        self.assertEqual(sorted(i.get_width() for i in images),
+                         sorted(r.get_item(0).get_image_data().get_width() for r in again))
 
 
 if __name__ == "__main__":

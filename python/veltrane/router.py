@@ -121,6 +121,12 @@ _live_routers = weakref.WeakSet()
 _calls = threading.local()
 
 
+def _address(obj):
+    """The native address behind an object of a registered class or a bare
+    proxy."""
+    return int(getattr(obj, "this", obj))
+
+
 class _RouterCall:
     """The router calls that the current thread is inside: callbacks that
     the router makes on the calling thread run within one."""
@@ -230,7 +236,7 @@ class COrvellaRouter:
     def get_input(self) -> Optional[CImageSourceAdapter]:
         """The image source set, or None."""
         view = _router.COrvellaRouter_GetInput(self)
-        if view is not None and self._input is not None and int(view.this) == int(self._input.this):
+        if view is not None and self._input is not None and _address(view) == _address(self._input):
             return self._input
         return view
 
@@ -309,13 +315,13 @@ class COrvellaRouter:
     def _add(self, kind, add, callback):
         code, message = add(self, callback)
         if code == EC_OK:
-            self._callbacks[kind].setdefault(int(callback.this), callback)
+            self._callbacks[kind].setdefault(_address(callback), callback)
         return code, message
 
     def _remove(self, kind, remove, callback):
         code, message = remove(self, callback)
         if code == EC_OK and callback is not None:
-            self._retire(self._callbacks[kind].pop(int(callback.this), None))
+            self._retire(self._callbacks[kind].pop(_address(callback), None))
         return code, message
 
     def _retire(self, callback):
@@ -520,7 +526,7 @@ class CBufferedItemsManager:
     def get_max_buffered_items(self) -> int:
         return _router.CBufferedItemsManager_GetMaxBufferedItems(self)
 
-    def get_buffered_character_item_set(self):
+    def get_buffered_character_item_set(self) -> object:
         """The buffered character items, or None (the stand-in SDK reads no
         text, so it has none)."""
         return _router.CBufferedItemsManager_GetBufferedCharacterItemSet(self)

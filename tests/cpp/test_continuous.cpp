@@ -683,28 +683,40 @@ TEST_F(ContinuousTest, ARouterDestroyedWhileCapturing) {
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(recorder.count.load(), atEnd);
   }
-  // From inside a receiver, on a worker thread: the other threads are
-  // joined, this one goes on without the router and ends by itself.
-  ListSource source(kFiles, 100);
-  Recorder r;
-  StateLog log;
-  COrvellaRouter* doomed = new COrvellaRouter;
-  std::atomic<int> after{0};
-  std::atomic<bool> deleting{false}, gone{false};
-  r.action = [&](CCapturedResult*) {
-    if (gone) ++after;
-    if (r.count == 3 && !deleting.exchange(true)) {
+  // From inside a callback on one of the router's threads: the others are
+  // joined, the calling one goes on without the router and ends by itself;
+  // nothing is called after the router's end.
+  enum class From { kReceiver, kEmptySource, kStoppedState };
+  for (const From from : {From::kReceiver, From::kEmptySource, From::kStoppedState}) {
+    SCOPED_TRACE(static_cast<int>(from));
+    BufferSource source;
+    Recorder r;
+    StateLog log;
+    SourceLog sources;
+    COrvellaRouter* doomed = new COrvellaRouter;
+    std::atomic<int> after{0};
+    std::atomic<bool> deleting{false}, gone{false};
+    // Every callback counts the calls that come after the end.
+    const auto destroyIf = [&](bool now) {
+      if (gone) ++after;
+      if (!now || deleting.exchange(true)) return;
       delete doomed;
       gone = true;
-    }
-  };
-  ASSERT_EQ(doomed->SetInput(&source), EC_OK);
-  ASSERT_EQ(doomed->AddResultReceiver(&r), EC_OK);
-  ASSERT_EQ(doomed->AddCaptureStateListener(&log), EC_OK);
-  ASSERT_EQ(doomed->StartCapturing(), EC_OK);
-  EXPECT_TRUE(WaitUntil([&] { return gone && Live("CaptureThread") == threads_; }));
-  EXPECT_EQ(log.States(), std::vector<int>({CS_STARTED, CS_STOPPED}));
-  EXPECT_EQ(after.load(), 0) << "a callback came after the router's end";
+    };
+    r.action = [&](CCapturedResult*) { destroyIf(from == From::kReceiver && r.count == 2); };
+    sources.action = [&](ImageSourceState) { destroyIf(from == From::kEmptySource); };
+    log.action = [&](CaptureState state) { destroyIf(from == From::kStoppedState && state == CS_STOPPED); };
+    for (int id = 0; id < 6; ++id) source.Add(TaggedImage(kFiles[static_cast<std::size_t>(id)], id).get());
+    source.open = from == From::kEmptySource;  // else the run ends when the buffer is empty
+    ASSERT_EQ(doomed->SetInput(&source), EC_OK);
+    ASSERT_EQ(doomed->AddResultReceiver(&r), EC_OK);
+    ASSERT_EQ(doomed->AddCaptureStateListener(&log), EC_OK);
+    ASSERT_EQ(doomed->AddImageSourceStateListener(&sources), EC_OK);
+    ASSERT_EQ(doomed->StartCapturing(), EC_OK);
+    EXPECT_TRUE(WaitUntil([&] { return gone && Live("CaptureThread") == threads_; }));
+    EXPECT_EQ(log.States(), std::vector<int>({CS_STARTED, CS_STOPPED}));
+    EXPECT_EQ(after.load(), 0) << "a callback came after the router's end";
+  }
 }
 
 // --- stress --------------------------------------------------------------------------------

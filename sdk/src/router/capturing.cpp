@@ -329,6 +329,7 @@ void FetchLoop(Session& s) {
     if (!emptyReported) {
       Shielded([&] { ReportSource(s, ISS_BUFFER_EMPTY); });
       emptyReported = true;
+      if (s.routerGone) return;
     }
     {
       std::lock_guard<std::mutex> lock(s.mutex);

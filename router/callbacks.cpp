@@ -174,17 +174,6 @@ PyObject* RunOwnSlot(PyObject* args, const char* name, const Param& self, const 
   return NoneResult();
 }
 
-// <Class>_<Method> of the state listeners: through the virtual table.
-template <class T, class State, void (T::*Notify)(State)>
-PyObject* NotifyState(PyObject* args, const char* name, const Param& self, const char* text) {
-  Call call(args, name, 2);
-  T* listener = call.self<T>(self);
-  const int state = call.Int(2, text);
-  if (!call) return nullptr;
-  (listener->*Notify)(static_cast<State>(state));
-  return NoneResult();
-}
-
 template <class T>
 PyObject* ClearStatus(PyObject* arg, const char* name, const Param& self) {
   Call call(OneArg{}, arg, name);
@@ -212,11 +201,6 @@ PyObject* ClearStatus(PyObject* arg, const char* name, const Param& self) {
       VT_OWN_SLOT_ENTRY(Class, OnRecognizedTextLinesReceived, CRecognizedTextLinesResult, self, kTextLinesArg), \
       VT_OWN_SLOT_ENTRY(Class, OnProcessedDocumentResultReceived, CProcessedDocumentResult, self, kDocumentArg), \
       VT_OWN_SLOT_ENTRY(Class, OnParsedResultsReceived, CParsedResult, self, kParsedArg)
-
-#define VT_STATE_ENTRY(Class, Method, State, self)                                                           \
-  {#Class "_" #Method,                                                                                      \
-   [](PyObject*, PyObject* a) { return NotifyState<Class, State, &Class::Method>(a, #Class "_" #Method, self, #State); }, \
-   METH_VARARGS, nullptr}
 
 }  // namespace
 
@@ -246,12 +230,13 @@ Methods CallbackMethods() {
 
       VT_NEW_CALLBACK_ENTRY(CCaptureStateListener, CCaptureStateListener_helper),
       VT_DELETE_ENTRY(CCaptureStateListener, CCaptureStateListener, kCaptureListener),
-      VT_STATE_ENTRY(CCaptureStateListener, OnCaptureStateChanged, CaptureState, kCaptureListener),
+      // Through the virtual table: a callback object calls its Python method.
+      VT_SETTER_ENTRY(CCaptureStateListener, OnCaptureStateChanged, kCaptureListener, "CaptureState"),
       VT_REGISTER_ENTRY(CCaptureStateListener, TypeId::CCaptureStateListener),
 
       VT_NEW_CALLBACK_ENTRY(CImageSourceStateListener, CImageSourceStateListener_helper),
       VT_DELETE_ENTRY(CImageSourceStateListener, CImageSourceStateListener, kSourceListener),
-      VT_STATE_ENTRY(CImageSourceStateListener, OnImageSourceStateReceived, ImageSourceState, kSourceListener),
+      VT_SETTER_ENTRY(CImageSourceStateListener, OnImageSourceStateReceived, kSourceListener, "ImageSourceState"),
       VT_REGISTER_ENTRY(CImageSourceStateListener, TypeId::CImageSourceStateListener),
   };
 }

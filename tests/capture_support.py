@@ -188,6 +188,21 @@ class SourceStateRecorder(router.CImageSourceStateListener):
         self.states.append(state)
 
 
+class Errors(core.CImageSourceErrorListener):
+    """Notes (code, message, thread) of every error; raises after noting
+    when told to."""
+
+    def __init__(self, raises=False):
+        super().__init__()
+        self.errors = []
+        self.raises = raises
+
+    def on_error_received(self, code, message):
+        self.errors.append((code, message, threading.get_ident()))
+        if self.raises:
+            raise RuntimeError("from on_error_received")
+
+
 class CaptureCase(unittest.TestCase):
     """Each test ends by itself within a bound, or the process dumps every
     thread's stack and exits; the live objects are back to where they were."""
@@ -229,4 +244,4 @@ def wired(source, *callbacks):
 
 __all__ = ["veltrane", "core", "router", "barcode", "core_module", "router_module", "TESTING", "FIXTURES",
            "FIXTURE_INFO", "RUN_SECONDS", "SLOW", "fixture", "texts_of", "live", "settle", "address", "pixels",
-           "image_of", "ListSource", "Receiver", "StateRecorder", "SourceStateRecorder", "CaptureCase", "wired"]
+           "image_of", "Errors", "ListSource", "Receiver", "StateRecorder", "SourceStateRecorder", "CaptureCase", "wired"]

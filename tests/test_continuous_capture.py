@@ -14,8 +14,9 @@ import threading
 import time
 import unittest
 
-from capture_support import (FIXTURE_INFO, RUN_SECONDS, CaptureCase, ListSource, Receiver, SourceStateRecorder,
-                             StateRecorder, TESTING, core, fixture, image_of, router, texts_of, wired)
+from capture_support import (FIXTURE_INFO, RUN_SECONDS, CaptureCase, Errors, ListSource, Receiver,
+                             SourceStateRecorder, StateRecorder, TESTING, core, fixture, image_of, router, texts_of,
+                             wired)
 
 SINGLE_PAGE = sorted(name for name, info in FIXTURE_INFO.items() if info["pages"] == 1)
 STARTED, STOPPED, PAUSED, RESUMED = router.CS_STARTED, router.CS_STOPPED, router.CS_PAUSED, router.CS_RESUMED
@@ -95,12 +96,6 @@ class PipelineTests(CaptureCase):
                                  for i, (name, page) in enumerate(pages)})
 
     def test_a_directory_source_goes_past_files_it_cannot_read(self):
-        class Errors(core.CImageSourceErrorListener):
-            errors = []
-
-            def on_error_received(self, code, message):
-                self.errors.append((code, message))
-
         with tempfile.TemporaryDirectory() as directory:
             for name in ("qr.png", "ean13.png"):
                 shutil.copy(fixture(name), os.path.join(directory, name))
@@ -116,8 +111,8 @@ class PipelineTests(CaptureCase):
             self.assertEqual(r.start_capturing("", True)[0], core.EC_OK)
             del r
         self.assertEqual(receiver.by_id(), {0: texts_of("ean13.png")[0], 1: texts_of("qr.png")[0]})
-        self.assertEqual(len(Errors.errors), 1)
-        code, message = Errors.errors[0]
+        self.assertEqual(len(listener.errors), 1)
+        code, message, _ = listener.errors[0]
         self.assertNotEqual(code, core.EC_OK)
         self.assertIn("broken.png", message)
 

@@ -10,9 +10,9 @@ import time
 import unittest
 import weakref
 
-from capture_support import (CaptureCase, ListSource, Receiver, RUN_SECONDS, SourceStateRecorder, StateRecorder,
-                             address, core, core_module, fixture, image_of, router, router_module, texts_of,
-                             wired)
+from capture_support import (CaptureCase, Errors, ListSource, Receiver, RUN_SECONDS, SourceStateRecorder,
+                             StateRecorder, address, core, core_module, fixture, image_of, router, router_module,
+                             texts_of, wired)
 
 import _veltrane_runtime_test as rt
 
@@ -51,18 +51,6 @@ class Answers(core.CImageSourceAdapter):
     def get_image(self):
         self.calls.append("get_image")
         return None
-
-
-class Errors(core.CImageSourceErrorListener):
-    def __init__(self, raises=False):
-        super().__init__()
-        self.errors = []
-        self.raises = raises
-
-    def on_error_received(self, code, message):
-        self.errors.append((code, message, threading.get_ident()))
-        if self.raises:
-            raise RuntimeError("from on_error_received")
 
 
 def buffered_ids(adapter):

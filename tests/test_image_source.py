@@ -6,7 +6,6 @@ error listener."""
 
 import sys
 import threading
-import time
 import unittest
 import weakref
 

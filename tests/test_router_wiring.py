@@ -8,7 +8,7 @@ import json
 import unittest
 import weakref
 
-from capture_support import (CaptureCase, ListSource, Receiver, StateRecorder, address, core, fixture, router,
+from capture_support import (CaptureCase, ListSource, Receiver, StateRecorder, address, core, router,
                              router_module, texts_of, wired)
 
 import _veltrane_runtime_test as rt

@@ -248,6 +248,7 @@ class ScopeTests(CaptureCase):
         "stop without waiting": lambda r: r.stop_capturing(True, False),
         "pause then resume": pause_resume,
         "resume": lambda r: r.resume_capturing(),
+        "capture": lambda r: r.capture(fixture("qr.png")).get_error_code(),
     }
 
     def run_acting(self, acting, names):

@@ -63,8 +63,10 @@ static_assert(sizeof(kNames) / sizeof(kNames[0]) == kClasses, "a name for every 
 
 }  // namespace
 
+// Release and acquire: a test that reads a count of 0 also sees everything
+// the objects' (or threads') last moments wrote.
 void LiveAdd(Live which, long delta) {
-  g_live[static_cast<int>(which)].fetch_add(delta, std::memory_order_relaxed);
+  g_live[static_cast<int>(which)].fetch_add(delta, std::memory_order_acq_rel);
 }
 
 void LiveAddFromLibrary(Live which, long delta) { LiveAdd(which, delta); }
@@ -75,7 +77,7 @@ long LiveCount(const char* className) {
   if (className == nullptr) return -1;
   for (const Name& n : kNames) {
     if (std::strcmp(n.name, className) == 0)
-      return g_live[static_cast<int>(n.which)].load(std::memory_order_relaxed);
+      return g_live[static_cast<int>(n.which)].load(std::memory_order_acquire);
   }
   return -1;
 }

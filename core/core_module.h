@@ -13,6 +13,7 @@ Methods GeometryMethods();
 Methods ContourMethods();
 Methods ImageMethods();
 Methods TagMethods();
+Methods ImageSourceMethods();
 Methods RecordMethods();
 Methods ResultMethods();
 Methods ElementMethods();

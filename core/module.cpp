@@ -25,7 +25,7 @@ PyMODINIT_FUNC PyInit__VeltraneCore() {
   static PyModuleDef definition = {
       PyModuleDef_HEAD_INIT, "_VeltraneCore", nullptr, -1,
       AssembleMethods({core::PointMethods(), core::GeometryMethods(), core::ContourMethods(),
-                       core::ImageMethods(), core::TagMethods(), core::RecordMethods(), core::ResultMethods(),
+                       core::ImageMethods(), core::TagMethods(), core::ImageSourceMethods(), core::RecordMethods(), core::ResultMethods(),
                        core::ElementMethods()}),
       nullptr, nullptr, nullptr, nullptr,
   };

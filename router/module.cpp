@@ -5,7 +5,8 @@ PyMODINIT_FUNC PyInit__VeltraneOrvellaRouter() {
   using namespace vrt;
   static PyModuleDef definition = {
       PyModuleDef_HEAD_INIT, "_VeltraneOrvellaRouter", nullptr, -1,
-      AssembleMethods({router::RouterMethods(), router::ResultMethods(), router::PresetMethods(),
+      AssembleMethods({router::RouterMethods(), router::WiringMethods(), router::CallbackMethods(),
+                       router::ManagerMethods(), router::ResultMethods(), router::PresetMethods(),
                        router::SettingsRecordMethods(), router::SettingsMethods()}),
       nullptr, nullptr, nullptr, nullptr,
   };

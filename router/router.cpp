@@ -17,7 +17,6 @@ using veltrane::orv::CCapturedResult;
 using veltrane::orv::CCapturedResultArray;
 using veltrane::orv::COrvellaRouter;
 
-constexpr Param kRouter{TypeId::COrvellaRouter, "veltrane::orv::COrvellaRouter *"};
 constexpr Param kConstImage{TypeId::CImageData, "veltrane::basic_structures::CImageData const *"};
 constexpr const char kBytesText[] = "unsigned char const *";
 
@@ -45,29 +44,6 @@ PyObject* WrapResult(CCapturedResult* result) { return WrapPointer(result, TypeI
 
 PyObject* WrapArray(CCapturedResultArray* array) {
   return WrapPointer(array, TypeId::CCapturedResultArray, WRAP_OWN);
-}
-
-// The storage and length of a bytes argument, handed to the SDK in place.
-// Empty bytes are refused with `emptyCode`; the SDK takes a signed 32-bit
-// length, so 2**31 bytes or more are an OverflowError.
-struct Buffer {
-  const unsigned char* data = nullptr;
-  int size = 0;
-};
-
-Buffer BytesArg(Call& call, int i, int emptyCode) {
-  Buffer buffer;
-  if (!call) return buffer;
-  PyObject* bytes = call.arg(i);
-  if (!bytes || !PyBytes_Check(bytes) || PyBytes_GET_SIZE(bytes) == 0) {
-    call.fail(emptyCode, i, kBytesText);
-  } else if (PyBytes_GET_SIZE(bytes) > INT_MAX) {
-    call.fail(ERR_OVERFLOW, i, kBytesText);
-  } else {
-    buffer.data = reinterpret_cast<const unsigned char*>(PyBytes_AS_STRING(bytes));
-    buffer.size = static_cast<int>(PyBytes_GET_SIZE(bytes));
-  }
-  return buffer;
 }
 
 // The template name of a capture form: argument `i` when given, else "".
@@ -191,6 +167,21 @@ PyObject* delete_COrvellaRouter(PyObject*, PyObject* arg) {
 }
 
 }  // namespace
+
+Buffer BytesArg(Call& call, int i, int emptyCode) {
+  Buffer buffer;
+  if (!call) return buffer;
+  PyObject* bytes = call.arg(i);
+  if (!bytes || !PyBytes_Check(bytes) || PyBytes_GET_SIZE(bytes) == 0) {
+    call.fail(emptyCode, i, kBytesText);
+  } else if (PyBytes_GET_SIZE(bytes) > INT_MAX) {
+    call.fail(ERR_OVERFLOW, i, kBytesText);
+  } else {
+    buffer.data = reinterpret_cast<const unsigned char*>(PyBytes_AS_STRING(bytes));
+    buffer.size = static_cast<int>(PyBytes_GET_SIZE(bytes));
+  }
+  return buffer;
+}
 
 Methods RouterMethods() {
   return {

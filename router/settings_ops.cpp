@@ -16,7 +16,6 @@ namespace {
 using veltrane::basic_structures::CQuadrilateral;
 using veltrane::orv::COrvellaRouter;
 
-constexpr Param kRouter{TypeId::COrvellaRouter, "veltrane::orv::COrvellaRouter *"};
 constexpr Param kConstSettings{TypeId::SimplifiedOrvellaSettings, "SimplifiedOrvellaSettings const *"};
 
 constexpr char kInitSettings[] = "COrvellaRouter_InitSettings";
@@ -39,14 +38,6 @@ constexpr const char kUpdateOverloads[] =
     "  Possible C/C++ prototypes are:\n"
     "    veltrane::orv::COrvellaRouter::UpdateSettings(char const *,SimplifiedOrvellaSettings const *)\n";
 
-// (code, the buffer's text decoded strictly as UTF-8).
-PyObject* CodeAndMessage(int code, const MessageBuffer& buffer) {
-  return Py_BuildValue("(iN)", code, PyUnicode_DecodeUTF8(buffer.text, std::strlen(buffer.text), nullptr));
-}
-
-// The core library's text of a code; None for no text.
-PyObject* ErrorText(int code) { return FromCString(VC_GetErrorString(code)); }
-
 // InitSettings and InitSettingsFromFile: a text (the settings or a path)
 // and the message buffer.
 template <int (COrvellaRouter::*Load)(const char*, char*, int), const char* Name>
@@ -57,7 +48,7 @@ PyObject* LoadSettings(PyObject*, PyObject* args) {
   if (!call) return nullptr;
   MessageBuffer buffer;
   const int code = (router->*Load)(text, buffer.text, MessageBuffer::kLength);
-  return CodeAndMessage(code, buffer);
+  return StatusTuple(code, buffer);
 }
 
 // The settings text comes back allocated by the SDK and is freed at once;
@@ -84,7 +75,7 @@ PyObject* COrvellaRouter_OutputSettingsToFile(PyObject*, PyObject* args) {
   const bool flag = call.Bool(4);
   if (!call) return nullptr;
   const int code = router->OutputSettingsToFile(name, path, flag);
-  return Py_BuildValue("(iN)", code, ErrorText(code));
+  return StatusTuple(code);
 }
 
 // A new record (as new_SimplifiedOrvellaSettings makes it) filled by the
@@ -109,7 +100,7 @@ PyObject* COrvellaRouter_ResetSettings(PyObject*, PyObject* arg) {
   COrvellaRouter* router = call.self<COrvellaRouter>(kRouter);
   if (!call) return nullptr;
   const int code = router->ResetSettings();
-  return Py_BuildValue("(iN)", code, ErrorText(code));
+  return StatusTuple(code);
 }
 
 // --- the update and its synchronisation from the Python objects ---------------
@@ -227,7 +218,7 @@ PyObject* UpdateSettings(PyObject*, PyObject* args) {
   if (!call) return nullptr;
   SyncSettings(call.arg(3), settings);
   const int code = router->UpdateSettings(name, settings, buffer.text, MessageBuffer::kLength);
-  return CodeAndMessage(code, buffer);
+  return StatusTuple(code, buffer);
 }
 
 const Accept kAcceptRouter = AcceptPointer(TypeId::COrvellaRouter);

@@ -225,6 +225,7 @@ class Call {
 // Results.
 inline PyObject* ToPython(int value) { return PyLong_FromLong(value); }
 inline PyObject* ToPython(unsigned char value) { return PyLong_FromLong(value); }
+inline PyObject* ToPython(unsigned int value) { return PyLong_FromUnsignedLong(value); }
 inline PyObject* ToPython(bool value) { return PyBool_FromLong(value); }
 inline PyObject* ToPython(double value) { return PyFloat_FromDouble(value); }
 inline PyObject* ToPython(float value) { return PyFloat_FromDouble(value); }

@@ -19,16 +19,25 @@ class GilScope {
   PyGILState_STATE state_;
 };
 
-// Calls `object.name()` when the object has such an attribute; an exception
-// is cleared.  Returns a new reference or null.  Needs the lock.
-inline PyObject* CallMethodQuietly(PyObject* object, const char* name) {
+// Calls `object.name(...)` when the object has such an attribute, the
+// arguments built from `format` as Py_BuildValue builds them (no format: no
+// arguments); a missing method and an exception are cleared.  Returns a new
+// reference or null.  Needs the lock.
+template <class... A>
+PyObject* CallMethodQuietly(PyObject* object, const char* name, const char* format = nullptr, A... args) {
   if (!object || !PyObject_HasAttrString(object, name)) {
     PyErr_Clear();
     return nullptr;
   }
-  PyObject* result = PyObject_CallMethod(object, name, nullptr);
+  PyObject* result = PyObject_CallMethod(object, name, format, args...);
   if (!result) PyErr_Clear();
   return result;
+}
+
+// The same for a method whose result is of no use.
+template <class... A>
+void NotifyQuietly(PyObject* object, const char* name, const char* format = nullptr, A... args) {
+  Py_XDECREF(CallMethodQuietly(object, name, format, args...));
 }
 
 }  // namespace vrt

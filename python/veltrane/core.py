@@ -10,10 +10,18 @@ hand out instances of the class wherever it returns such an object.
 from __future__ import annotations
 
 import typing
-from typing import Any, Iterable, overload
+from typing import Any, Iterable, Optional, overload
 
 from . import _VeltraneCore as _core
 from ._binding import constants as _constants, field as _field_of
+
+
+def _kept_by(view: Any, owner: object) -> Any:
+    """A view into ``owner``, which it keeps alive."""
+    if view is not None:
+        view._owner = owner
+    return view
+
 
 # The SDK's constants: error codes (EC_), pixel formats (IPF_), item types
 # (CRIT_) and the others, as the core module has them.
@@ -325,8 +333,9 @@ class CImageData:
         return _core.CImageData_GetOrientation(self)
 
     def get_image_tag(self) -> CImageTag | None:
-        """The image's tag as its most specific class (a view), or None."""
-        return _core.CImageData_GetImageTag(self)
+        """The image's tag as its most specific class, or None: a view that
+        keeps the image alive."""
+        return _kept_by(_core.CImageData_GetImageTag(self), self)
 
     def set_image_tag(self, tag: CImageTag | None) -> None:
         """Gives the image a copy of ``tag`` (None removes it)."""
@@ -543,7 +552,9 @@ class CCapturedResultBase:
         return _core.CCapturedResultBase_GetOriginalImageHashId(self)
 
     def get_original_image_tag(self) -> CImageTag | None:
-        return _core.CCapturedResultBase_GetOriginalImageTag(self)
+        """The captured image's tag, or None: a view that keeps the result
+        alive."""
+        return _kept_by(_core.CCapturedResultBase_GetOriginalImageTag(self), self)
 
     def get_rotation_transform_matrix(self) -> list[float]:
         """Nine floats, row after row."""
@@ -557,13 +568,6 @@ class CCapturedResultBase:
 
 
 _core.CCapturedResultBase_register(CCapturedResultBase)
-
-
-def _kept_by(view: Any, owner: object) -> Any:
-    """A view into ``owner``, which it keeps alive."""
-    if view is not None:
-        view._owner = owner
-    return view
 
 
 class CRegionObjectElement:
@@ -664,3 +668,127 @@ class CImageProcessingModule:
     @staticmethod
     def create_auxiliary_region_element() -> CAuxiliaryRegionElement:
         return CAuxiliaryRegionElement()
+
+
+class CImageSourceErrorListener:
+    """Told of the errors of an image source: an image it could not use
+    (such as None given to ``add_image_to_buffer``) or a file that could not
+    be read.  Subclass it and define ``on_error_received``; give it to the
+    source with ``CImageSourceAdapter.set_error_listener``.  It may be
+    called from any thread."""
+
+    __destroy__ = _core.delete_CImageSourceErrorListener
+
+    def __init__(self) -> None:
+        _core.Class_init(self, _core.new_CImageSourceErrorListener(self))
+
+    def on_error_received(self, error_code: int, error_message: Optional[str]) -> None:
+        """``error_code`` is an ``EC_`` constant; the message may be None."""
+
+
+_core.CImageSourceErrorListener_register(CImageSourceErrorListener)
+
+
+class CImageSourceAdapter:
+    """A source of images for a router's continuous capturing
+    (``COrvellaRouter.set_input``).
+
+    Subclass it.  The router calls, on a thread of its own: ``start_fetching``
+    once when capturing starts, then ``has_next_image_to_fetch`` and
+    ``get_image`` for each image, and ``stop_fetching`` when it ends.  Once
+    ``has_next_image_to_fetch`` has answered False and ``get_image`` gives
+    None, the source is exhausted and capturing ends.
+
+    Images reach the router in one of two ways:
+
+    - ``get_image`` returns a new ``CImageData`` of its own, which the router
+      then takes over (the object returned no longer owns it; do not use it
+      again).  A view, an image returned before, or anything else counts as
+      no image.
+    - ``add_image_to_buffer`` copies an image into the adapter's buffer, from
+      any thread; the default ``get_image`` hands out the buffered images,
+      oldest first, and the default ``has_next_image_to_fetch`` says whether
+      any is buffered.  The buffer holds ``get_max_image_count()`` images;
+      when it is full, ``BOPM_BLOCK`` makes ``add_image_to_buffer`` wait for
+      room and ``BOPM_UPDATE`` drops the oldest image.  Do not add to a full
+      blocking buffer from the source's own methods: they run on the thread
+      that takes the images out.
+
+    An exception raised by one of these methods is discarded: the router
+    sees no image (or False) and goes on.
+    """
+
+    __destroy__ = _core.delete_CImageSourceAdapter
+
+    def __init__(self) -> None:
+        _core.Class_init(self, _core.new_CImageSourceAdapter(self))
+        self._error_listener = None
+
+    def has_next_image_to_fetch(self) -> bool:
+        """Whether more images are to come: here, whether any is buffered."""
+        return not _core.CImageSourceAdapter_IsBufferEmpty(self)
+
+    def start_fetching(self) -> None:
+        """Called when capturing starts."""
+
+    def stop_fetching(self) -> None:
+        """Called once when capturing ends."""
+
+    def get_image(self) -> Optional[CImageData]:
+        """The next image for the router, or None: here, the next buffered
+        image (see ``set_next_image_to_return``)."""
+        return _core.CImageSourceAdapter_GetImage(self)
+
+    def add_image_to_buffer(self, image: CImageData) -> None:
+        """Buffers a copy of the image (the image stays yours).  None is not
+        buffered; the error listener is told."""
+        _core.CImageSourceAdapter_AddImageToBuffer(self, image)
+
+    def set_max_image_count(self, count: int) -> None:
+        _core.CImageSourceAdapter_SetMaxImageCount(self, count)
+
+    def get_max_image_count(self) -> int:
+        return _core.CImageSourceAdapter_GetMaxImageCount(self)
+
+    def set_buffer_overflow_protection_mode(self, mode: int) -> None:
+        """``BOPM_BLOCK`` (adding waits for room) or ``BOPM_UPDATE`` (the
+        oldest image is dropped)."""
+        _core.CImageSourceAdapter_SetBufferOverflowProtectionMode(self, mode)
+
+    def get_buffer_overflow_protection_mode(self) -> int:
+        return _core.CImageSourceAdapter_GetBufferOverflowProtectionMode(self)
+
+    def has_image(self, image_id: int) -> bool:
+        """Whether an image whose tag has this image id is buffered."""
+        return _core.CImageSourceAdapter_HasImage(self, image_id)
+
+    def set_next_image_to_return(self, image_id: int, keep_in_buffer: bool = True) -> bool:
+        """Makes the buffered image of this id the next one handed out;
+        False when there is none."""
+        return _core.CImageSourceAdapter_SetNextImageToReturn(self, image_id, keep_in_buffer)
+
+    def get_image_count(self) -> int:
+        return _core.CImageSourceAdapter_GetImageCount(self)
+
+    def is_buffer_empty(self) -> bool:
+        return _core.CImageSourceAdapter_IsBufferEmpty(self)
+
+    def clear_buffer(self) -> None:
+        _core.CImageSourceAdapter_ClearBuffer(self)
+
+    def set_colour_channel_usage_type(self, usage_type: int) -> None:
+        """A ``CCUT_`` constant."""
+        _core.CImageSourceAdapter_SetColourChannelUsageType(self, usage_type)
+
+    def get_colour_channel_usage_type(self) -> int:
+        return _core.CImageSourceAdapter_GetColourChannelUsageType(self)
+
+    def set_error_listener(self, listener: Optional[CImageSourceErrorListener]) -> None:
+        """The listener told of this source's errors (None: none).  The
+        source keeps it."""
+        _core.CImageSourceAdapter_SetErrorListener(self, listener)
+        self._error_listener = listener
+
+
+_core.CImageSourceAdapter_register(CImageSourceAdapter)
+

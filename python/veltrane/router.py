@@ -2,13 +2,18 @@
 
 from __future__ import annotations
 
+import atexit
+import os
+import threading
 import typing
-from typing import Any
+import weakref
+from typing import Any, Iterable, List, Optional, Tuple, Union
 
 from . import _VeltraneOrvellaRouter as _router
 from ._binding import constants as _constants, field as _field_of
 from .barcode import CDecodedBarcodesResult, SimplifiedTessilonSettings
-from .core import CCapturedResultBase, CCapturedResultItem, CImageData, CQuadrilateral
+from .core import (CRIT_ORIGINAL_IMAGE, EC_OK, CCapturedResultBase, CCapturedResultItem, CFileImageTag, CImageData,
+                   CImageSourceAdapter, CQuadrilateral, _kept_by)
 
 # Capture states (CS_) and image source states (ISS_).
 globals().update(_constants(_router))
@@ -120,6 +125,31 @@ class CCapturedResultArray:
 _router.CCapturedResultArray_register(CCapturedResultArray)
 
 
+_CALLBACK_KINDS = ("receivers", "filters", "capture_state", "image_source_state")
+_live_routers = weakref.WeakSet()
+_calls = threading.local()
+
+
+def _address(obj):
+    """The native address behind an object of a registered class or a bare
+    proxy."""
+    return int(getattr(obj, "this", obj))
+
+
+class _RouterCall:
+    """The router calls that the current thread is inside: callbacks that
+    the router makes on the calling thread run within one."""
+
+    def __enter__(self):
+        depth = getattr(_calls, "depth", 0)
+        _calls.depth = depth + 1
+        self.outermost = depth == 0
+        return self
+
+    def __exit__(self, *exc_info):
+        _calls.depth -= 1
+
+
 class COrvellaRouter:
     """Captures images and reads what the chosen template asks for.
 
@@ -127,12 +157,33 @@ class COrvellaRouter:
     image (bytes) or a ``CImageData``; an empty template name is the default
     template.  The interpreter lock is given up while the SDK works, so other
     Python threads run meanwhile; one router may capture from many threads.
+
+    Continuous capturing: ``set_input`` gives the router an image source
+    (a ``veltrane.core.CImageSourceAdapter``, such as a ``FileImageSource``),
+    ``add_result_receiver``, ``add_result_filter``,
+    ``add_capture_state_listener`` and ``add_image_source_state_listener``
+    the objects it calls back, and ``start_capturing`` starts it: the router
+    then fetches images and captures them on threads of its own, and calls
+    the receivers from those threads.  The router keeps every object it is
+    given until it is removed (or replaced) and no thread of the router may
+    call it any more, or until the router is gone, so a caller need not keep
+    them.  Capturing routers are stopped when the interpreter exits.
     """
 
     __destroy__ = _router.delete_COrvellaRouter
 
     def __init__(self) -> None:
         _router.Class_init(self, _router.new_COrvellaRouter())
+        self._input = None
+        self._callbacks = {kind: {} for kind in _CALLBACK_KINDS}  # native address -> object
+        self._retired = []  # removed, but a thread of the router may still be calling them
+        _live_routers.add(self)
+
+    def __del__(self) -> None:
+        # The native router first: its threads end before anything they
+        # call is freed.
+        if _has_native(self):
+            _router.delete_COrvellaRouter(self)
 
     def capture(self, source: str | bytes | CImageData, template_name: str = "") -> CCapturedResult:
         """One CCapturedResult; a failed capture tells why through its
@@ -146,18 +197,149 @@ class COrvellaRouter:
             return _router.COrvellaRouter_CaptureMultiPagesFromMemory(self, source, template_name)
         return _router.COrvellaRouter_CaptureMultiPages(self, source, template_name)
 
-    def start_capturing(self, template_name: str = "", wait_for_thread_exit: bool = False) -> tuple[int, str]:
-        """Starts capturing from the router's input; returns (code, message)."""
-        return _router.COrvellaRouter_StartCapturing(self, template_name, wait_for_thread_exit)
+    # Continuous capturing.  Receivers, filters and listeners may call these
+    # from inside their callbacks, on any thread.
+
+    def start_capturing(self, template_name: Optional[str] = "",
+                        wait_for_thread_exit: bool = False) -> Tuple[int, str]:
+        """Starts capturing from the input with the template; returns (code,
+        message).  With ``wait_for_thread_exit`` it returns once capturing
+        has ended (the input exhausted, or stopped)."""
+        with _RouterCall() as call:
+            answer = _router.COrvellaRouter_StartCapturing(self, template_name, wait_for_thread_exit)
+        if wait_for_thread_exit and call.outermost:
+            self._release_retired()
+        return answer
 
     def stop_capturing(self, wait_for_remaining_tasks: bool = True, wait_for_thread_exit: bool = False) -> None:
-        _router.COrvellaRouter_StopCapturing(self, wait_for_remaining_tasks, wait_for_thread_exit)
+        """Stops capturing: the images already taken are captured
+        (``wait_for_remaining_tasks``) or dropped; with
+        ``wait_for_thread_exit`` it returns once the router's threads have
+        ended (but for the calling thread, when a callback stops)."""
+        with _RouterCall() as call:
+            _router.COrvellaRouter_StopCapturing(self, wait_for_remaining_tasks, wait_for_thread_exit)
+        if wait_for_thread_exit and call.outermost:
+            self._release_retired()
 
     def pause_capturing(self) -> None:
-        _router.COrvellaRouter_PauseCapturing(self)
+        """Returns once the router's threads (but for the calling thread)
+        are parked."""
+        with _RouterCall():
+            _router.COrvellaRouter_PauseCapturing(self)
 
     def resume_capturing(self) -> None:
-        _router.COrvellaRouter_ResumeCapturing(self)
+        with _RouterCall():
+            _router.COrvellaRouter_ResumeCapturing(self)
+
+    def set_input(self, source: Optional[CImageSourceAdapter]) -> Tuple[int, Optional[str]]:
+        """The image source of continuous capturing (None: none); returns
+        (code, message).  Refused while capturing."""
+        code, message = _router.COrvellaRouter_SetInput(self, source)
+        if code == EC_OK:
+            self._retire(self._input)
+            self._input = source
+        return code, message
+
+    def get_input(self) -> Optional[CImageSourceAdapter]:
+        """The image source set, or None."""
+        view = _router.COrvellaRouter_GetInput(self)
+        if view is not None and self._input is not None and _address(view) == _address(self._input):
+            return self._input
+        return view
+
+    def add_result_receiver(self, receiver: "CCapturedResultReceiver") -> Tuple[int, Optional[str]]:
+        """Adds a receiver of the captured results; returns (code, message)."""
+        return self._add("receivers", _router.COrvellaRouter_AddResultReceiver, receiver)
+
+    def remove_result_receiver(self, receiver: "CCapturedResultReceiver") -> Tuple[int, Optional[str]]:
+        return self._remove("receivers", _router.COrvellaRouter_RemoveResultReceiver, receiver)
+
+    def add_result_filter(self, filter: "CCapturedResultFilter") -> Tuple[int, Optional[str]]:
+        """Adds a filter, shown each result before the receivers are."""
+        return self._add("filters", _router.COrvellaRouter_AddResultFilter, filter)
+
+    def remove_result_filter(self, filter: "CCapturedResultFilter") -> Tuple[int, Optional[str]]:
+        return self._remove("filters", _router.COrvellaRouter_RemoveResultFilter, filter)
+
+    def add_capture_state_listener(self, listener: "CCaptureStateListener") -> Tuple[int, Optional[str]]:
+        return self._add("capture_state", _router.COrvellaRouter_AddCaptureStateListener, listener)
+
+    def remove_capture_state_listener(self, listener: "CCaptureStateListener") -> Tuple[int, Optional[str]]:
+        return self._remove("capture_state", _router.COrvellaRouter_RemoveCaptureStateListener, listener)
+
+    def add_image_source_state_listener(self, listener: "CImageSourceStateListener") -> Tuple[int, Optional[str]]:
+        return self._add("image_source_state", _router.COrvellaRouter_AddImageSourceStateListener, listener)
+
+    def remove_image_source_state_listener(self,
+                                           listener: "CImageSourceStateListener") -> Tuple[int, Optional[str]]:
+        return self._remove("image_source_state", _router.COrvellaRouter_RemoveImageSourceStateListener, listener)
+
+    def get_intermediate_result_manager(self) -> "CIntermediateResultManager":
+        """The router's manager (a view that keeps the router alive)."""
+        return _kept_by(_router.COrvellaRouter_GetIntermediateResultManager(self), self)
+
+    def get_buffered_items_manager(self) -> "CBufferedItemsManager":
+        """The router's manager (a view that keeps the router alive)."""
+        return _kept_by(_router.COrvellaRouter_GetBufferedItemsManager(self), self)
+
+    def get_parameter_template_count(self) -> int:
+        """The number of templates: the built-in ones, then those loaded."""
+        return _router.COrvellaRouter_GetParameterTemplateCount(self)
+
+    def get_parameter_template_name(self, index: int) -> Tuple[int, str]:
+        """Returns (code, the name of template ``index``)."""
+        return _router.COrvellaRouter_GetParameterTemplateName(self, index)
+
+    def get_parameter_template_names(self) -> List[str]:
+        """The names of every template, in order."""
+        return [self.get_parameter_template_name(i)[1] for i in range(self.get_parameter_template_count())]
+
+    def switch_capturing_template(self, template_name: str) -> Tuple[int, str]:
+        """The template continuous capturing uses from its next image on;
+        returns (code, message)."""
+        return _router.COrvellaRouter_SwitchCapturingTemplate(self, template_name)
+
+    @staticmethod
+    def append_model_buffer(model_name: str, model_buffer: bytes,
+                            max_model_instances: int) -> Tuple[int, Optional[str]]:
+        """Gives the SDK a model by name (a copy); returns (code, message)."""
+        return _router.COrvellaRouter_AppendModelBuffer(model_name, model_buffer, max_model_instances)
+
+    @staticmethod
+    def append_dl_model_buffer(model_name: str, model_buffer: bytes,
+                               max_model_instances: int) -> Tuple[int, Optional[str]]:
+        return _router.COrvellaRouter_AppendDLModelBuffer(model_name, model_buffer, max_model_instances)
+
+    @staticmethod
+    def clear_dl_model_buffers() -> None:
+        _router.COrvellaRouter_ClearDLModelBuffers()
+
+    @staticmethod
+    def set_global_intra_op_num_threads(threads: int) -> None:
+        """The threads a model may use within one operation, for the process."""
+        _router.COrvellaRouter_SetGlobalIntraOpNumThreads(threads)
+
+    def _add(self, kind, add, callback):
+        code, message = add(self, callback)
+        if code == EC_OK:
+            self._callbacks[kind].setdefault(_address(callback), callback)
+        return code, message
+
+    def _remove(self, kind, remove, callback):
+        code, message = remove(self, callback)
+        if code == EC_OK and callback is not None:
+            self._retire(self._callbacks[kind].pop(_address(callback), None))
+        return code, message
+
+    def _retire(self, callback):
+        if callback is not None:
+            self._retired.append(callback)
+
+    def _release_retired(self):
+        # Called once the router's threads have ended, by the main thread
+        # outside any callback: nothing can call the removed objects now.
+        if threading.current_thread() is threading.main_thread():
+            self._retired.clear()
 
     # Settings.  Each returns a tuple that starts with the status code (0 on
     # success, an EC_ constant of veltrane.core otherwise) and never raises
@@ -201,6 +383,256 @@ class COrvellaRouter:
 
 
 _router.COrvellaRouter_register(COrvellaRouter)
+
+
+def _has_native(router: COrvellaRouter) -> bool:
+    """Whether the router still carries its native object."""
+    return getattr(router, "this", None) is not None
+
+
+@atexit.register
+def _stop_capturing_routers() -> None:
+    # The router's threads take the interpreter lock for their callbacks:
+    # they end before the interpreter does.
+    for router in list(_live_routers):
+        if _has_native(router):
+            router.stop_capturing(False, True)
+
+
+class CCapturedResultReceiver:
+    """Receives the results of continuous capturing.  Subclass it, define
+    the methods below that you need, and add it with
+    ``COrvellaRouter.add_result_receiver``.
+
+    The router calls them on its worker threads (several may run at once),
+    with objects that are yours to keep:
+
+    - ``on_captured_result_received(result)``: each ``CCapturedResult``.
+      Without this method the receiver calls the methods below, on the same
+      thread, for what the result holds:
+    - ``on_original_image_result_received(item)``: the
+      ``COriginalImageResultItem`` (templates that output the image);
+    - ``on_decoded_barcodes_received(result)``: the
+      ``veltrane.barcode.CDecodedBarcodesResult``, when it has barcodes;
+    - ``on_recognized_text_lines_received``,
+      ``on_processed_document_result_received``,
+      ``on_parsed_results_received``: results of engines the SDK may have.
+
+    An exception raised by a method is discarded and capturing goes on.
+    The methods may add or remove callbacks, pause, resume or stop
+    capturing, or capture with the router.
+    """
+
+    __destroy__ = _router.delete_CCapturedResultReceiver
+
+    def __init__(self) -> None:
+        _router.Class_init(self, _router.new_CCapturedResultReceiver(self))
+
+    def get_observed_result_item_types(self) -> int:
+        """The ``CRIT_`` kinds the receiver is given, as a mask."""
+        return _router.CCapturedResultReceiver_GetObservedResultItemTypes(self)
+
+    def get_name(self) -> Optional[str]:
+        return _router.CCapturedResultReceiver_GetName(self)
+
+    def set_name(self, name: Optional[str]) -> None:
+        _router.CCapturedResultReceiver_SetName(self, name)
+
+
+_router.CCapturedResultReceiver_register(CCapturedResultReceiver)
+
+
+class CCapturedResultFilter:
+    """Shown the sub-results of each captured result before the receivers
+    are given the result.  Subclass it, define any of
+    ``on_original_image_result_received``, ``on_decoded_barcodes_received``,
+    ``on_recognized_text_lines_received``,
+    ``on_processed_document_result_received`` and
+    ``on_parsed_results_received`` (each given one object, yours to keep),
+    and add it with ``COrvellaRouter.add_result_filter``.  Called on the
+    router's worker threads; an exception is discarded."""
+
+    __destroy__ = _router.delete_CCapturedResultFilter
+
+    def __init__(self) -> None:
+        _router.Class_init(self, _router.new_CCapturedResultFilter(self))
+
+    def get_filtered_result_item_types(self) -> int:
+        """The ``CRIT_`` kinds the filter is shown, as a mask."""
+        return _router.CCapturedResultFilter_GetFilteredResultItemTypes(self)
+
+    def clear_status(self) -> None:
+        """Forgets what earlier results taught the filter (the router calls
+        it when capturing starts)."""
+        _router.CCapturedResultFilter_ClearStatus(self)
+
+    def get_name(self) -> Optional[str]:
+        return _router.CCapturedResultFilter_GetName(self)
+
+    def set_name(self, name: Optional[str]) -> None:
+        _router.CCapturedResultFilter_SetName(self, name)
+
+
+_router.CCapturedResultFilter_register(CCapturedResultFilter)
+
+
+class CCaptureStateListener:
+    """Told of each change of a router's capturing state.  Subclass it and
+    add it with ``COrvellaRouter.add_capture_state_listener``."""
+
+    __destroy__ = _router.delete_CCaptureStateListener
+
+    def __init__(self) -> None:
+        _router.Class_init(self, _router.new_CCaptureStateListener(self))
+
+    def on_capture_state_changed(self, state: int) -> None:
+        """``CS_STARTED`` on the starting thread, ``CS_PAUSED`` and
+        ``CS_RESUMED`` on the pausing and resuming threads, ``CS_STOPPED``
+        once per run, last, on the thread that ended it."""
+
+
+_router.CCaptureStateListener_register(CCaptureStateListener)
+
+
+class CImageSourceStateListener:
+    """Told of the state of a router's input.  Subclass it and add it with
+    ``COrvellaRouter.add_image_source_state_listener``."""
+
+    __destroy__ = _router.delete_CImageSourceStateListener
+
+    def __init__(self) -> None:
+        _router.Class_init(self, _router.new_CImageSourceStateListener(self))
+
+    def on_image_source_state_received(self, state: int) -> None:
+        """``ISS_BUFFER_EMPTY`` when the input has no image for now,
+        ``ISS_EXHAUSTED`` when it will have none; on the router's fetch
+        thread."""
+
+
+_router.CImageSourceStateListener_register(CImageSourceStateListener)
+
+
+class CIntermediateResultManager:
+    """A router's manager of intermediate results
+    (``COrvellaRouter.get_intermediate_result_manager``)."""
+
+    __destroy__ = _router.delete_CIntermediateResultManager
+
+    def get_original_image(self, image_hash_id: str) -> Optional[CImageData]:
+        """The image of a result captured recently, by the result's
+        ``get_original_image_hash_id()``, or None.  The router keeps it for
+        its 16 latest images only."""
+        return _kept_by(_router.CIntermediateResultManager_GetOriginalImage(self, image_hash_id), self)
+
+
+_router.CIntermediateResultManager_register(CIntermediateResultManager)
+
+
+class CBufferedItemsManager:
+    """A router's manager of buffered items
+    (``COrvellaRouter.get_buffered_items_manager``)."""
+
+    __destroy__ = _router.delete_CBufferedItemsManager
+
+    def set_max_buffered_items(self, count: int) -> None:
+        _router.CBufferedItemsManager_SetMaxBufferedItems(self, count)
+
+    def get_max_buffered_items(self) -> int:
+        return _router.CBufferedItemsManager_GetMaxBufferedItems(self)
+
+    def get_buffered_character_item_set(self) -> object:
+        """The buffered character items, or None (the stand-in SDK reads no
+        text, so it has none)."""
+        return _router.CBufferedItemsManager_GetBufferedCharacterItemSet(self)
+
+
+_router.CBufferedItemsManager_register(CBufferedItemsManager)
+
+
+# The template that reads a file's pages and nothing in them.
+_LOAD_TEMPLATE = "veltrane.FileImageSource"
+_loader = None
+_loader_lock = threading.Lock()
+
+
+def _load(path):
+    """The results of every page of a file, captured for its image only."""
+    global _loader
+    with _loader_lock:
+        if _loader is None:
+            loader = COrvellaRouter()
+            code, message = loader.init_settings(
+                '{"templates": [{"name": "%s", "baseTemplate": "%s", "outputOriginalImage": 1,'
+                ' "barcodeSettings": {"barcodeFormatIds": []}}]}' % (_LOAD_TEMPLATE, CPresetTemplate.PT_DEFAULT))
+            if code != EC_OK:
+                raise RuntimeError(message)
+            _loader = loader
+    return _loader.capture_multi_pages(path, _LOAD_TEMPLATE)
+
+
+class FileImageSource(CImageSourceAdapter):
+    """An image source that reads image files one after the other; each
+    page of a multi-page file (TIFF, GIF) is an image of its own.
+
+    ``FileImageSource(paths)`` takes file paths;
+    ``FileImageSource.from_directory(directory)`` the image files of a
+    directory, in name order.  Each image carries a ``CFileImageTag`` with
+    its path, page number (from 0) and page count, and an image id that
+    counts the images from 0, so each result tells where it came from.  A
+    file that cannot be read goes to the error listener (with its path in
+    the message) and the source goes on with the next.
+    """
+
+    EXTENSIONS = (".png", ".jpg", ".jpeg", ".bmp", ".gif", ".tif", ".tiff")
+
+    def __init__(self, paths: Iterable[Union[str, "os.PathLike[str]"]]) -> None:
+        super().__init__()
+        self._paths = [os.fspath(path) for path in paths]
+        self._next_path = 0
+        self._pages = []
+        self._image_id = 0
+        self._lock = threading.Lock()
+
+    @classmethod
+    def from_directory(cls, directory: Union[str, "os.PathLike[str]"],
+                       extensions: Iterable[str] = EXTENSIONS) -> "FileImageSource":
+        """The files of ``directory`` whose names end in one of
+        ``extensions`` (any case)."""
+        endings = tuple(e.lower() for e in extensions)
+        names = sorted(n for n in os.listdir(directory) if n.lower().endswith(endings))
+        return cls(os.path.join(directory, n) for n in names)
+
+    def has_next_image_to_fetch(self) -> bool:
+        with self._lock:
+            return bool(self._pages) or self._next_path < len(self._paths)
+
+    def get_image(self) -> Optional[CImageData]:
+        with self._lock:
+            while not self._pages and self._next_path < len(self._paths):
+                self._next_path += 1
+                self._pages = self._read(self._paths[self._next_path - 1])
+            return self._pages.pop(0) if self._pages else None
+
+    def _read(self, path):
+        images = []
+        for result in _load(path):
+            if result.get_error_code() != EC_OK:
+                if self._error_listener is not None:
+                    self._error_listener.on_error_received(result.get_error_code(),
+                                                           f"{path}: {result.get_error_string()}")
+                continue
+            for item in result.get_items():
+                if item.get_type() != CRIT_ORIGINAL_IMAGE:
+                    continue
+                image = item.get_image_data()
+                page = image.get_image_tag()
+                tag = CFileImageTag(path, page.get_page_number(), page.get_total_pages())
+                tag.set_image_id(self._image_id)
+                self._image_id += 1
+                images.append(CImageData(image.get_bytes(), image.get_width(), image.get_height(),
+                                         image.get_stride(), image.get_image_pixel_format(),
+                                         image.get_orientation(), tag))
+        return images
 
 
 def _field(name: str, doc: str | None = None) -> Any:

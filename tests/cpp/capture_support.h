@@ -47,6 +47,26 @@ inline const nlohmann::json& Fixtures() {
   return fixtures;
 }
 
+// The presets in their fixed order (the order "*" writes them and the
+// router lists them).
+inline const std::vector<std::string>& PresetNames() {
+  static const std::vector<std::string> names = {veltrane::orv::CPresetTemplate::PT_DEFAULT,
+                                                 veltrane::orv::CPresetTemplate::PT_READ_BARCODES,
+                                                 veltrane::orv::CPresetTemplate::PT_READ_BARCODES_SPEED_FIRST,
+                                                 veltrane::orv::CPresetTemplate::PT_READ_BARCODES_READ_RATE_FIRST,
+                                                 veltrane::orv::CPresetTemplate::PT_READ_SINGLE_BARCODE,
+                                                 veltrane::orv::CPresetTemplate::PT_RECOGNIZE_TEXT_LINES,
+                                                 veltrane::orv::CPresetTemplate::PT_RECOGNIZE_NUMBERS,
+                                                 veltrane::orv::CPresetTemplate::PT_RECOGNIZE_LETTERS,
+                                                 veltrane::orv::CPresetTemplate::PT_RECOGNIZE_NUMBERS_AND_LETTERS,
+                                                 veltrane::orv::CPresetTemplate::PT_RECOGNIZE_NUMBERS_AND_UPPERCASE_LETTERS,
+                                                 veltrane::orv::CPresetTemplate::PT_RECOGNIZE_UPPERCASE_LETTERS,
+                                                 veltrane::orv::CPresetTemplate::PT_DETECT_DOCUMENT_BOUNDARIES,
+                                                 veltrane::orv::CPresetTemplate::PT_DETECT_AND_NORMALIZE_DOCUMENT,
+                                                 veltrane::orv::CPresetTemplate::PT_NORMALIZE_DOCUMENT};
+  return names;
+}
+
 // One symbol as the tests compare them: format name and text.
 using Symbol = std::pair<std::string, std::string>;
 

@@ -33,7 +33,6 @@ using veltrane::basic_structures::CFileImageTag;
 using veltrane::basic_structures::CImageData;
 using veltrane::basic_structures::COriginalImageResultItem;
 using veltrane::basic_structures::CVideoFrameTag;
-using veltrane::orv::CaptureState;
 using veltrane::orv::CCapturedResult;
 using veltrane::orv::CCapturedResultArray;
 using veltrane::orv::COrvellaRouter;
@@ -633,27 +632,7 @@ TEST_F(RouterTest, StartingWithoutAnInputSaysSo) {
   EXPECT_EQ(router.StartCapturing("Default", false, untouched, -3), EC_NO_IMAGE_SOURCE);
   EXPECT_STREQ(untouched, "xyz");
   EXPECT_EQ(router.StartCapturing(), EC_NO_IMAGE_SOURCE);
-  EXPECT_EQ(RouterInternals::State(router), CaptureState::kStopped);
-}
-
-TEST_F(RouterTest, StopPauseAndResumeChangeTheState) {
-  EXPECT_EQ(RouterInternals::State(router), CaptureState::kStopped);
-  const std::pair<std::function<void()>, CaptureState> steps[] = {
-      {[&] { router.PauseCapturing(); }, CaptureState::kPaused},
-      {[&] { router.ResumeCapturing(); }, CaptureState::kResumed},
-      {[&] { router.StopCapturing(); }, CaptureState::kStopped},
-      {[&] { router.ResumeCapturing(); }, CaptureState::kResumed},
-      {[&] { router.StopCapturing(false, true); }, CaptureState::kStopped},
-      {[&] { router.StopCapturing(true, true); }, CaptureState::kStopped},
-  };
-  for (const auto& step : steps) {
-    step.first();  // returns at once: nothing runs
-    EXPECT_EQ(RouterInternals::State(router), step.second);
-  }
-  // Captures still work in every state.
-  router.PauseCapturing();
-  auto result = Hold(router.Capture(FixturePath("qr.png").c_str(), ""));
-  EXPECT_EQ(Symbols(result.get()), Expected("qr.png"));
+  EXPECT_EQ(RouterInternals::State(router), CS_STOPPED);
 }
 
 TEST_F(RouterTest, TestLibraryReportsStateAndCounters) {
@@ -670,10 +649,6 @@ TEST_F(RouterTest, TestLibraryReportsStateAndCounters) {
   ASSERT_NE(live, nullptr);
   EXPECT_EQ(state(nullptr), -1);
   EXPECT_EQ(state(&router), 1);
-  router.PauseCapturing();
-  EXPECT_EQ(state(&router), 2);
-  router.ResumeCapturing();
-  EXPECT_EQ(state(&router), 3);
   for (const char* name : {"CCapturedResultItem", "COriginalImageResultItem", "CBarcodeResultItem",
                            "CDecodedBarcodesResult", "CCapturedResult", "CCapturedResultArray",
                            "COrvellaRouter"})

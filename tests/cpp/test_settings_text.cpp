@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "capture_support.h"
 #include "veltrane/router.h"
 
 using nlohmann::json;
@@ -20,26 +21,9 @@ using veltrane::orv::COrvellaRouter;
 using veltrane::orv::CPresetTemplate;
 namespace fs = std::filesystem;
 
-namespace {
+using capture_support::PresetNames;
 
-// The presets in the order "*" writes them.
-const std::vector<std::string>& PresetNames() {
-  static const std::vector<std::string> names = {CPresetTemplate::PT_DEFAULT,
-                                                 CPresetTemplate::PT_READ_BARCODES,
-                                                 CPresetTemplate::PT_READ_BARCODES_SPEED_FIRST,
-                                                 CPresetTemplate::PT_READ_BARCODES_READ_RATE_FIRST,
-                                                 CPresetTemplate::PT_READ_SINGLE_BARCODE,
-                                                 CPresetTemplate::PT_RECOGNIZE_TEXT_LINES,
-                                                 CPresetTemplate::PT_RECOGNIZE_NUMBERS,
-                                                 CPresetTemplate::PT_RECOGNIZE_LETTERS,
-                                                 CPresetTemplate::PT_RECOGNIZE_NUMBERS_AND_LETTERS,
-                                                 CPresetTemplate::PT_RECOGNIZE_NUMBERS_AND_UPPERCASE_LETTERS,
-                                                 CPresetTemplate::PT_RECOGNIZE_UPPERCASE_LETTERS,
-                                                 CPresetTemplate::PT_DETECT_DOCUMENT_BOUNDARIES,
-                                                 CPresetTemplate::PT_DETECT_AND_NORMALIZE_DOCUMENT,
-                                                 CPresetTemplate::PT_NORMALIZE_DOCUMENT};
-  return names;
-}
+namespace {
 
 struct Outcome {
   int code;

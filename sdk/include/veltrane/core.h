@@ -9,6 +9,7 @@
 #include "veltrane/api.h"
 #include "veltrane/basic_structures.h"
 #include "veltrane/core_enums.h"
+#include "veltrane/image_source.h"
 
 namespace veltrane {
 namespace basic_structures {

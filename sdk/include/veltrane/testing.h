@@ -32,7 +32,12 @@ VELTRANE_API int veltrane_testing_version(void);
 // class), "CPredetectedRegionElement", "CAuxiliaryRegionElement",
 // "CLocalizedBarcodeElement", "CDecodedBarcodeElement" (extended results
 // included), "CExtendedBarcodeResult".
-// Router library: "COrvellaRouter".
+// Image sources: "CImageSourceAdapter" (binding callback classes included).
+// Router library: "COrvellaRouter", "CCapturedResultReceiver",
+// "CCapturedResultFilter", "CCaptureStateListener",
+// "CImageSourceStateListener" (each with the binding's callback classes),
+// and "CaptureThread": the fetch and worker threads of continuous capturing
+// still running.
 VELTRANE_API long veltrane_live_objects(const char* className);
 
 // Calls that contours have made of their point-array free functions so far.
@@ -58,10 +63,10 @@ VELTRANE_API int veltrane_image_tag_type_on_thread(const void* image);
 // -1 for a null image or when the thread could not run.
 VELTRANE_API int veltrane_image_set_tag_on_thread(void* image, const void* tag);
 
-// router: a veltrane::orv::COrvellaRouter*. The capture state that its last
-// StartCapturing, StopCapturing, PauseCapturing or ResumeCapturing left it
-// in, numbered like the router module's CS_ constants: 0 started, 1 stopped
-// (also a new router's), 2 paused, 3 resumed. -1 for a null router.
+// router: a veltrane::orv::COrvellaRouter*. The state of its continuous
+// capturing, numbered like the router module's CS_ constants: 0 started, 1
+// stopped (also a new router's, and once a run has ended), 2 paused, 3
+// resumed. -1 for a null router.
 VELTRANE_API int veltrane_router_capture_state(const void* router);
 
 // A predetected region element (the caller owns its one reference) that

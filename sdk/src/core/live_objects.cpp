@@ -51,14 +51,22 @@ constexpr Name kNames[] = {
     {"CLocalizedBarcodeElement", Live::LocalizedBarcodeElement},
     {"CDecodedBarcodeElement", Live::DecodedBarcodeElement},
     {"CExtendedBarcodeResult", Live::ExtendedBarcodeResult},
+    {"CImageSourceAdapter", Live::ImageSourceAdapter},
     {"COrvellaRouter", Live::OrvellaRouter},
+    {"CCapturedResultReceiver", Live::CapturedResultReceiver},
+    {"CCapturedResultFilter", Live::CapturedResultFilter},
+    {"CCaptureStateListener", Live::CaptureStateListener},
+    {"CImageSourceStateListener", Live::ImageSourceStateListener},
+    {"CaptureThread", Live::CaptureThread},
 };
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == kClasses, "a name for every counter");
 
 }  // namespace
 
+// Release and acquire: a test that reads a count of 0 also sees everything
+// the objects' (or threads') last moments wrote.
 void LiveAdd(Live which, long delta) {
-  g_live[static_cast<int>(which)].fetch_add(delta, std::memory_order_relaxed);
+  g_live[static_cast<int>(which)].fetch_add(delta, std::memory_order_acq_rel);
 }
 
 void LiveAddFromLibrary(Live which, long delta) { LiveAdd(which, delta); }
@@ -69,7 +77,7 @@ long LiveCount(const char* className) {
   if (className == nullptr) return -1;
   for (const Name& n : kNames) {
     if (std::strcmp(n.name, className) == 0)
-      return g_live[static_cast<int>(n.which)].load(std::memory_order_relaxed);
+      return g_live[static_cast<int>(n.which)].load(std::memory_order_acquire);
   }
   return -1;
 }

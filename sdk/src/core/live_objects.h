@@ -45,8 +45,15 @@ enum class Live {
   LocalizedBarcodeElement,
   DecodedBarcodeElement,  // decoded elements and extended results
   ExtendedBarcodeResult,
+  // Image sources (core library).
+  ImageSourceAdapter,
   // Router library.
   OrvellaRouter,
+  CapturedResultReceiver,
+  CapturedResultFilter,
+  CaptureStateListener,
+  ImageSourceStateListener,
+  CaptureThread,  // fetch and worker threads of continuous capturing, running
   kCount
 };
 

@@ -12,10 +12,9 @@
 // deadline for the whole capture (all pages of a multi-page one), and the
 // pages of a multi-page capture are read on up to maxParallelTasks threads.
 //
-// Continuous capturing needs an input (an image source adapter), which the
-// router cannot be given yet; StartCapturing says so. The router keeps the
-// state that start, stop, pause and resume leave it in, so that the fetch
-// and worker threads that come with inputs have a place to live.
+// Continuous capturing (capturing.cpp) captures each image it fetches with
+// CaptureFetchedImage, and keeps its original image for the
+// intermediate-result manager's GetOriginalImage.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -54,21 +53,9 @@ namespace {
 // task without an engine.
 int Resolve(const COrvellaRouter::Impl& impl, const char* templateName, CaptureTemplate* out,
             Clock::time_point* deadline, std::string* message) {
-  const int code = impl.Find(templateName, out, message);
-  if (code != EC_OK) return code;
-  *deadline = internal::DeadlineOf(*out);
-  switch (out->task) {
-    case Task::kReadBarcodes:
-      return EC_OK;
-    case Task::kRecognizeTextLines:
-      *message = "The stand-in SDK has no text line recognition engine.";
-      return EC_MODULE_NOT_FOUND;
-    case Task::kProcessDocument:
-      *message = "The stand-in SDK has no document normalization engine.";
-      return EC_MODULE_NOT_FOUND;
-  }
-  *message = "The template's task is unknown.";
-  return EC_UNKNOWN;
+  const int code = impl.Resolve(templateName, out, message);
+  if (code == EC_OK) *deadline = internal::DeadlineOf(*out);
+  return code;
 }
 
 }  // namespace
@@ -78,14 +65,16 @@ CaptureState RouterInternals::State(const COrvellaRouter& router) {
   return router.impl_->state;
 }
 
-namespace {
-
-CCapturedResult* ErrorResult(int code, std::string text) {
+CCapturedResult* internal::ErrorResult(int code, std::string text) {
   ResultHeader header;
   header.errorCode = code;
   header.errorText = std::move(text);
   return internal::NewCapturedResult(header, {}, nullptr);
 }
+
+namespace {
+
+using internal::ErrorResult;
 
 // Runs a capture; what escapes it becomes an error result (or null when not
 // even that can be made), never an exception into the caller.
@@ -126,12 +115,19 @@ std::string TimeoutText(const CaptureTemplate& t, const char* outcome) {
   return "The capture took longer than its timeout of " + std::to_string(t.settings.timeout) + " ms; " + outcome;
 }
 
-// Reads the barcodes of an image the engine has checked, by template, until
-// the deadline.
-CCapturedResult* CaptureImage(const CImageData& image, const CaptureTemplate& t, Clock::time_point deadline) {
+// Reads the barcodes of an image, by template, until the deadline. An
+// image the engine cannot read gives an error result, or null with *bad
+// filled when bad is given.
+CCapturedResult* CaptureImage(const CImageData& image, const CaptureTemplate& t, Clock::time_point deadline,
+                              internal::ImageError* bad = nullptr) {
   std::string message;
   vtsl::engine::Grayscale gray;
   const int code = vtsl::engine::ToGrayscale(&image, &gray, &message);
+  if (code != EC_OK && bad != nullptr) {
+    bad->code = code;
+    bad->message = message;
+    return nullptr;
+  }
   if (code != EC_OK) return ErrorResult(code, message);
 
   ResultHeader header;
@@ -236,6 +232,21 @@ CCapturedResultArray* CaptureAllPages(Pages& pages, const char* path, const Capt
 
 }  // namespace
 
+CCapturedResult* internal::CaptureFetchedImage(const CImageData& image, const CaptureTemplate& t, ImageError* bad) {
+  const Clock::time_point deadline = internal::DeadlineOf(t);
+  return GuardedResult([&] { return CaptureImage(image, t, deadline, bad); });
+}
+
+void internal::KeepOriginalImage(COrvellaRouter::Impl& impl, const CCapturedResult* result,
+                                 std::unique_ptr<CImageData> image) {
+  if (result == nullptr || !image) return;
+  try {
+    impl.intermediateResults.KeepOriginalImage(result->GetOriginalImageHashId(), std::move(image));
+  } catch (const std::bad_alloc&) {
+    // Not kept: GetOriginalImage gives null for it.
+  }
+}
+
 void internal::WriteMessage(char* buffer, int length, const std::string& text) {
   if (buffer == nullptr || length <= 0) return;
   const std::size_t n = std::min(text.size(), static_cast<std::size_t>(length - 1));
@@ -245,7 +256,10 @@ void internal::WriteMessage(char* buffer, int length, const std::string& text) {
 
 COrvellaRouter::COrvellaRouter() : impl_(new Impl) {}
 
-COrvellaRouter::~COrvellaRouter() { delete impl_; }
+COrvellaRouter::~COrvellaRouter() {
+  internal::EndCapturingForGood(*impl_);
+  delete impl_;
+}
 
 CCapturedResult* COrvellaRouter::Capture(const char* filePath, const char* templateName) {
   return GuardedResult([&]() -> CCapturedResult* {
@@ -317,20 +331,6 @@ CCapturedResultArray* COrvellaRouter::CaptureMultiPages(const unsigned char* fil
     return CaptureAllPages(pages, nullptr, t, deadline);
   });
 }
-
-int COrvellaRouter::StartCapturing(const char*, bool, char* errorMsgBuffer,
-                                   int errorMsgBufferLen) {
-  // A router has no input yet, so there is nothing to capture from.
-  internal::WriteMessage(errorMsgBuffer, errorMsgBufferLen,
-               "No image source has been set: set an input before starting to capture.");
-  return EC_NO_IMAGE_SOURCE;
-}
-
-void COrvellaRouter::StopCapturing(bool, bool) { impl_->SetState(CaptureState::kStopped); }
-
-void COrvellaRouter::PauseCapturing() { impl_->SetState(CaptureState::kPaused); }
-
-void COrvellaRouter::ResumeCapturing() { impl_->SetState(CaptureState::kResumed); }
 
 }  // namespace orv
 }  // namespace veltrane

@@ -117,7 +117,5 @@ int COrvellaRouter::ResetSettings() {
   return EC_OK;
 }
 
-void COrvellaRouter::FreeString(char* content) { delete[] content; }
-
 }  // namespace orv
 }  // namespace veltrane

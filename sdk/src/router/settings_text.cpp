@@ -805,8 +805,7 @@ char* COrvellaRouter::OutputSettings(const char* templateName, bool includeDefau
   const Failure f = Guarded([&]() -> Failure {
     std::string text;
     if (Failure failure = OutputText(*impl_, templateName, includeDefaultValues, &text)) return failure;
-    content = new char[text.size() + 1];  // freed by FreeString
-    std::memcpy(content, text.c_str(), text.size() + 1);
+    content = internal::NewCallerText(text);  // freed by FreeString
     return {};
   });
   if (errorCode != nullptr) *errorCode = f.code;

@@ -75,7 +75,7 @@ def field_hints(cls):
 def missing_annotations(function):
     signature = inspect.signature(function)
     missing = [p.name for i, p in enumerate(signature.parameters.values())
-               if p.annotation is inspect.Parameter.empty and not (i == 0 and p.name == "self")]
+               if p.annotation is inspect.Parameter.empty and not (i == 0 and p.name in ("self", "cls"))]
     if signature.return_annotation is inspect.Signature.empty:
         missing.append("return")
     return missing
@@ -132,7 +132,7 @@ def sample_roots():
     image = core.CImageData(bytes(16), 4, 4, 4, core.IPF_GRAYSCALED, 0, core.CFileImageTag("b.png", 0, 1))
     element = elements.made(image=image, reference=elements.made(localized=True))
     elements.add_extended(element, barcode.EBRT_STANDARD_RESULT, 3, 4, image)
-    roots += [image, element]
+    roots += [image, element, router.FileImageSource([fixture("qr.png")])]
     for cls in public_classes():
         try:
             obj = cls()
@@ -205,7 +205,7 @@ class CompletenessTests(unittest.TestCase):
         # a type checker cannot see them; each module tells it they are ints.
         for module in MODULES:
             with self.subTest(module=module.__name__):
-                constants = {n: v for n, v in vars(module).items() if n.isupper()}
+                constants = {n: v for n, v in vars(module).items() if n.isupper() and not n.startswith("_")}
                 self.assertTrue(constants)
                 self.assertEqual({type(v) for v in constants.values()}, {int})
 

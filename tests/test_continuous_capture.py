@@ -18,7 +18,8 @@ from capture_support import (FIXTURE_INFO, RUN_SECONDS, CaptureCase, Errors, Lis
                              SourceStateRecorder, StateRecorder, TESTING, core, fixture, image_of, router, texts_of,
                              wired)
 
-SINGLE_PAGE = sorted(name for name, info in FIXTURE_INFO.items() if info["pages"] == 1)
+# Fixtures marked with "formats" are read only when those formats are asked for.
+SINGLE_PAGE = sorted(name for name, info in FIXTURE_INFO.items() if info["pages"] == 1 and "formats" not in info)
 STARTED, STOPPED, PAUSED, RESUMED = router.CS_STARTED, router.CS_STOPPED, router.CS_PAUSED, router.CS_RESUMED
 
 

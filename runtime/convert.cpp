@@ -116,9 +116,27 @@ Py_ssize_t UnpackArgs(PyObject* args, const char* name, Py_ssize_t min, Py_ssize
   return n;
 }
 
+namespace {
+
+// The value of an int of one digit (below 2**30 either way, so within the
+// range of every conversion below), the common case, read without a call.
+inline bool SmallInt(PyObject* object, long long* value) {
+  PyLongObject* number = reinterpret_cast<PyLongObject*>(object);
+  if (!PyUnstable_Long_IsCompact(number)) return false;
+  *value = PyUnstable_Long_CompactValue(number);
+  return true;
+}
+
+}  // namespace
+
 // The native ABI's long is 32 bits: ints and enumerations are checked against it.
 int AsInt(PyObject* object, int* value) {
   if (!PyLong_Check(object)) return ERR_TYPE;
+  long long small = 0;
+  if (SmallInt(object, &small)) {
+    *value = static_cast<int>(small);
+    return kOk;
+  }
   int overflow = 0;
   const long long v = PyLong_AsLongLongAndOverflow(object, &overflow);
   if (overflow || v < INT_MIN || v > INT_MAX) return ERR_OVERFLOW;
@@ -132,6 +150,12 @@ int AsInt(PyObject* object, int* value) {
 
 int AsUInt8(PyObject* object, unsigned char* value) {
   if (!PyLong_Check(object)) return ERR_TYPE;
+  long long small = 0;
+  if (SmallInt(object, &small)) {
+    if (small < 0 || small > UCHAR_MAX) return ERR_OVERFLOW;
+    *value = static_cast<unsigned char>(small);
+    return kOk;
+  }
   const unsigned long v = PyLong_AsUnsignedLong(object);
   if (v == static_cast<unsigned long>(-1) && PyErr_Occurred()) {
     PyErr_Clear();
@@ -144,6 +168,12 @@ int AsUInt8(PyObject* object, unsigned char* value) {
 
 int AsUInt64(PyObject* object, unsigned long long* value) {
   if (!PyLong_Check(object)) return ERR_TYPE;
+  long long small = 0;
+  if (SmallInt(object, &small)) {
+    if (small < 0) return ERR_OVERFLOW;
+    *value = static_cast<unsigned long long>(small);
+    return kOk;
+  }
   const unsigned long long v = PyLong_AsUnsignedLongLong(object);
   if (v == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
     PyErr_Clear();
@@ -165,6 +195,11 @@ int AsDouble(PyObject* object, double* value) {
     return kOk;
   }
   if (PyLong_Check(object)) {
+    long long small = 0;
+    if (SmallInt(object, &small)) {
+      *value = static_cast<double>(small);
+      return kOk;
+    }
     const double v = PyLong_AsDouble(object);
     if (v == -1.0 && PyErr_Occurred()) {
       PyErr_Clear();

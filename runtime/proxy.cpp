@@ -1,4 +1,5 @@
 // The proxy type, wrapping and unwrapping of native pointers, class bindings.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -164,6 +165,36 @@ PyNumberMethods kProxyNumber = [] {
   return n;
 }();
 
+// The slot that holds `this` in `object`, or null when the object's type
+// keeps it some other way (learning the type's way if it is not known yet).
+PyObject** ThisSlot(PyObject* object) {
+  if (PyObject** slot = KnownThisSlot(object)) return slot;
+  ThisSlotEntry* entry = &gThisSlots[ThisSlotIndex(Py_TYPE(object))];
+  if (entry->type == Py_TYPE(object) && entry->version && entry->version == Py_TYPE(object)->tp_version_tag) {
+    return nullptr;  // known to keep `this` otherwise
+  }
+  const Py_ssize_t offset = LearnThisSlot(Py_TYPE(object), entry);
+  return offset ? reinterpret_cast<PyObject**>(reinterpret_cast<char*>(object) + offset) : nullptr;
+}
+
+// `this` of an object, as PyObject_GetOptionalAttr gives it: 1 with a new
+// reference, 0 when there is none (no error set), -1 with an error.
+int GetThis(PyObject* object, PyObject** value) {
+  if (PyObject** slot = ThisSlot(object)) {
+    *value = Py_XNewRef(*slot);
+    return *value ? 1 : 0;
+  }
+  return PyObject_GetOptionalAttr(object, ThisName(), value);
+}
+
+int SetThis(PyObject* object, PyObject* value) {
+  if (PyObject** slot = ThisSlot(object)) {
+    Py_XSETREF(*slot, Py_NewRef(value));
+    return 0;
+  }
+  return PyObject_SetAttr(object, ThisName(), value);
+}
+
 PyObject* MakeClassInstance(ClassBinding* binding, PyObject* proxy) {
   PyObject* instance = nullptr;
   if (binding->newRaw) {
@@ -182,7 +213,7 @@ PyObject* MakeClassInstance(ClassBinding* binding, PyObject* proxy) {
   } else {
     PyErr_SetString(PyExc_TypeError, "the registered class cannot make instances");
   }
-  if (instance && PyObject_SetAttr(instance, ThisName(), proxy) < 0) Py_CLEAR(instance);
+  if (instance && SetThis(instance, proxy) < 0) Py_CLEAR(instance);
   Py_DECREF(proxy);
   return instance;
 }
@@ -228,6 +259,26 @@ void SetClassBinding(TypeRecord* record, ClassBinding* binding) {
 }
 
 }  // namespace
+
+ThisSlotEntry gThisSlots[kThisSlotEntries];
+
+Py_ssize_t LearnThisSlot(PyTypeObject* type, ThisSlotEntry* entry) {
+  *entry = ThisSlotEntry{};
+  // The lookup gives the type a version tag if it has none.
+  PyObject* descriptor = _PyType_Lookup(type, ThisName());
+  Py_ssize_t offset = 0;
+  if (descriptor && Py_IS_TYPE(descriptor, &PyMemberDescr_Type) &&
+      type->tp_getattro == PyObject_GenericGetAttr && type->tp_setattro == PyObject_GenericSetAttr &&
+      PyType_IsSubtype(type, PyDescr_TYPE(descriptor))) {
+    const PyMemberDef* member = reinterpret_cast<PyMemberDescrObject*>(descriptor)->d_member;
+    if (member->type == Py_T_OBJECT_EX && !(member->flags & (Py_READONLY | Py_RELATIVE_OFFSET)) &&
+        member->offset > 0) {
+      offset = member->offset;
+    }
+  }
+  if (type->tp_version_tag) *entry = ThisSlotEntry{type, type->tp_version_tag, offset};
+  return offset;
+}
 
 PyObject* ThisName() {
   State& s = S();
@@ -284,14 +335,14 @@ PyObject* WrapPointer(void* pointer, TypeRecord* type, int flags) {
   return MakeClassInstance(binding, proxy);
 }
 
-PyObject* FindProxy(PyObject* object) {
+PyObject* FindProxyChain(PyObject* object) {
   if (IsProxy(object)) return Py_NewRef(object);
   // Each later step holds a reference: `this` may be computed and owned by
   // nobody else.  A missing `this` raises nothing.
   PyObject* current = Py_NewRef(object);
   for (int depth = 0; depth < 64; ++depth) {
     PyObject* value = nullptr;
-    const int found = PyObject_GetOptionalAttr(current, ThisName(), &value);
+    const int found = GetThis(current, &value);
     Py_DECREF(current);
     if (found <= 0) {
       PyErr_Clear();
@@ -338,17 +389,25 @@ Unwrapped UnwrapPointer(PyObject* object, TypeRecord* wanted, int flags) {
   return UnwrapProxyChain(found, wanted, flags);
 }
 
-PyObject* InitInstance(PyObject*, PyObject* args) {
-  PyObject* argv[2];
-  if (UnpackArgs(args, "initinstance", 2, 2, argv) < 0) return nullptr;
-  if (PyObject* found = FindProxy(argv[0])) {
-    PyObject* done = ProxyAppend(found, argv[1]);
-    Py_DECREF(found);
-    if (!done) return nullptr;
-    Py_DECREF(done);
-  } else if (PyObject_SetAttr(argv[0], ThisName(), argv[1]) < 0) {
-    return nullptr;
+int AttachProxy(PyObject* self, PyObject* proxy) {
+  // The common case, a new object of a package class: `this` is not set yet.
+  if (PyObject** slot = KnownThisSlot(self); slot && !*slot) {
+    *slot = Py_NewRef(proxy);
+    return 0;
   }
+  if (PyObject* found = FindProxy(self)) {
+    PyObject* done = ProxyAppend(found, proxy);
+    Py_DECREF(found);
+    if (!done) return -1;
+    Py_DECREF(done);
+    return 0;
+  }
+  return SetThis(self, proxy);
+}
+
+PyObject* InitInstance(PyObject*, PyObject* args) {
+  Call call(args, "initinstance", 2);
+  if (!call || AttachProxy(call.arg(1), call.arg(2)) < 0) return nullptr;
   Py_RETURN_NONE;
 }
 

@@ -2,7 +2,8 @@
 
 from . import _VeltraneCore as _core
 from . import _VeltraneTessilon as _barcode
-from ._binding import constants as _constants, field as _field_of
+from ._binding import NativeObject as _NativeObject, constants as _constants
+from ._binding import constructor as _constructor, field as _field_of
 from .core import CCapturedResultBase, CCapturedResultItem, CRegionObjectElement, _kept_by
 
 # The barcode formats (BF_), localization and deblur modes (LM_, DM_), QR
@@ -39,7 +40,7 @@ def _mode_list(field, attribute, count):
     return property(get, set, doc=f"{count} mode values, in the order they are tried.")
 
 
-class SimplifiedTessilonSettings:
+class SimplifiedTessilonSettings(_NativeObject):
     """The barcode reader's simplified settings.
 
     A new object holds zeros everywhere and empty texts.  The object that the
@@ -73,7 +74,7 @@ class SimplifiedTessilonSettings:
 _barcode.SimplifiedTessilonSettings_register(SimplifiedTessilonSettings)
 
 
-class CBarcodeDetails:
+class CBarcodeDetails(_NativeObject):
     """The symbology-specific details of a barcode; decoded barcodes hand
     out one of the derived classes."""
 
@@ -94,9 +95,7 @@ class COneDCodeDetails(CBarcodeDetails):
     single-precision floats, set from a list of two numbers."""
 
     __destroy__ = _barcode.delete_COneDCodeDetails
-
-    def __init__(self, *args):
-        _barcode.Class_init(self, _barcode.new_COneDCodeDetails(*args))
+    __init__ = _constructor(_barcode.new_COneDCodeDetails)
 
     start_chars_bytes = _field("COneDCodeDetails_startCharsBytes")
     start_chars_bytes_length = _field("COneDCodeDetails_startCharsBytesLength")
@@ -120,9 +119,7 @@ class CQRCodeDetails(CBarcodeDetails):
     (the error-correction level ``QRECL_ERROR_CORRECTION_H``)."""
 
     __destroy__ = _barcode.delete_CQRCodeDetails
-
-    def __init__(self, *args):
-        _barcode.Class_init(self, _barcode.new_CQRCodeDetails(*args))
+    __init__ = _constructor(_barcode.new_CQRCodeDetails)
 
     rows = _field("CQRCodeDetails_rows")
     columns = _field("CQRCodeDetails_columns")
@@ -148,9 +145,7 @@ class CPDF417Details(CBarcodeDetails):
     are -1."""
 
     __destroy__ = _barcode.delete_CPDF417Details
-
-    def __init__(self, *args):
-        _barcode.Class_init(self, _barcode.new_CPDF417Details(*args))
+    __init__ = _constructor(_barcode.new_CPDF417Details)
 
     rows = _field("CPDF417Details_rows")
     columns = _field("CPDF417Details_columns")
@@ -169,9 +164,7 @@ class CDataMatrixDetails(CBarcodeDetails):
     of them from the left; the others are -1."""
 
     __destroy__ = _barcode.delete_CDataMatrixDetails
-
-    def __init__(self, *args):
-        _barcode.Class_init(self, _barcode.new_CDataMatrixDetails(*args))
+    __init__ = _constructor(_barcode.new_CDataMatrixDetails)
 
     rows = _field("CDataMatrixDetails_rows")
     columns = _field("CDataMatrixDetails_columns")
@@ -188,9 +181,7 @@ class CAztecDetails(CBarcodeDetails):
     layer_number)``, any number of them from the left; the others are -1."""
 
     __destroy__ = _barcode.delete_CAztecDetails
-
-    def __init__(self, *args):
-        _barcode.Class_init(self, _barcode.new_CAztecDetails(*args))
+    __init__ = _constructor(_barcode.new_CAztecDetails)
 
     rows = _field("CAztecDetails_rows")
     columns = _field("CAztecDetails_columns")
@@ -200,7 +191,7 @@ class CAztecDetails(CBarcodeDetails):
 _barcode.CAztecDetails_register(CAztecDetails)
 
 
-class CECISegment:
+class CECISegment(_NativeObject):
     """One ECI segment of a barcode's data: the ECI value, the name of its
     character set (or None), and where the segment starts and how long it
     is.  A new segment holds zeros and no character set."""
@@ -219,7 +210,7 @@ class CECISegment:
 _barcode.CECISegment_register(CECISegment)
 
 
-class CTessilonModule:
+class CTessilonModule(_NativeObject):
     """The barcode reader library."""
 
     __destroy__ = _barcode.delete_CTessilonModule

@@ -2,19 +2,23 @@
 
 Every class here follows one pattern: the constructor asks the native module
 for a new object (a bare proxy that owns it) and attaches it with
-``Class_init``; ``__destroy__`` is the module function that frees the native
-object when its last owner goes; ``<Class>_register`` makes the native module
-hand out instances of the class wherever it returns such an object.
+``Class_init``, or with the same steps in one native call where all its
+arguments go to the module's ``new_<Class>`` (``_binding.constructor``);
+``__destroy__`` is the module function that frees the native object when its
+last owner goes; ``<Class>_register`` makes the native module hand out
+instances of the class wherever it returns such an object.  The classes
+derive from ``_binding.NativeObject``, which keeps ``this`` in a slot.
 """
 
 from . import _VeltraneCore as _core
-from ._binding import constants as _constants, field as _field_of
+from ._binding import NativeObject as _NativeObject, constants as _constants
+from ._binding import constructor as _constructor, field as _field_of
 
 # The SDK's constants: error codes (EC_), pixel formats (IPF_), item types
 # (CRIT_) and the others, as the core module has them.
 globals().update(_constants(_core))
 
-class CPoint:
+class CPoint(_NativeObject):
     """A point with integer coordinates.
 
     ``CPoint()`` is (0, 0), ``CPoint(x, y)`` takes two ints in the 32-bit
@@ -23,9 +27,7 @@ class CPoint:
     """
 
     __destroy__ = _core.delete_CPoint
-
-    def __init__(self, *args):
-        _core.Class_init(self, _core.new_CPoint(*args))
+    __init__ = _constructor(_core.new_CPoint)
 
     x = property(_core.CPoint_Getx, _core.CPoint_Setx, doc="The x coordinate.")
     y = property(_core.CPoint_Gety, _core.CPoint_Sety, doc="The y coordinate.")
@@ -61,7 +63,7 @@ def _field(name, doc=None):
     return _field_of(_core, name, doc)
 
 
-class CLineSegment:
+class CLineSegment(_NativeObject):
     """A line segment from a start point to an end point, with an id.
 
     ``CLineSegment()`` or ``CLineSegment(start, end, id)``.  The points it
@@ -69,9 +71,7 @@ class CLineSegment:
     """
 
     __destroy__ = _core.delete_CLineSegment
-
-    def __init__(self, *args):
-        _core.Class_init(self, _core.new_CLineSegment(*args))
+    __init__ = _constructor(_core.new_CLineSegment)
 
     def get_start_point(self):
         return _core.CLineSegment_GetStartPoint(self)
@@ -95,7 +95,7 @@ class CLineSegment:
 _core.CLineSegment_register(CLineSegment)
 
 
-class CCorner:
+class CCorner(_NativeObject):
     """Where two line segments meet: a type (``CT_`` constant), the
     intersection point and the two lines.  Reading a member gives a view;
     assigning one copies the value in."""
@@ -114,7 +114,7 @@ class CCorner:
 _core.CCorner_register(CCorner)
 
 
-class CEdge:
+class CEdge(_NativeObject):
     """An edge between two corners."""
 
     __destroy__ = _core.delete_CEdge
@@ -129,7 +129,7 @@ class CEdge:
 _core.CEdge_register(CEdge)
 
 
-class CQuadrilateral:
+class CQuadrilateral(_NativeObject):
     """Four corner points and an id: the location type of the SDK.
 
     ``points`` is a list of the four corners.  Its items are views into the
@@ -179,7 +179,7 @@ class CQuadrilateral:
 _core.CQuadrilateral_register(CQuadrilateral)
 
 
-class CRect:
+class CRect(_NativeObject):
     """A rectangle: top, left, right, bottom and an id, all ints."""
 
     __destroy__ = _core.delete_CRect
@@ -200,7 +200,7 @@ class CRect:
 _core.CRect_register(CRect)
 
 
-class CContour:
+class CContour(_NativeObject):
     """A polygon given by its points."""
 
     __destroy__ = _core.delete_CContour
@@ -223,14 +223,12 @@ class CContour:
 _core.CContour_register(CContour)
 
 
-class CVector4:
+class CVector4(_NativeObject):
     """Four ints: ``CVector4()``, ``CVector4(a, b, c, d)`` or ``CVector4(other)``.
     Indexes 0 to 3, iterates and unpacks as its four values."""
 
     __destroy__ = _core.delete_CVector4
-
-    def __init__(self, *args):
-        _core.Class_init(self, _core.new_CVector4(*args))
+    __init__ = _constructor(_core.new_CVector4)
 
     value = _field("CVector4_value", "The four values as a list.")
 
@@ -253,7 +251,7 @@ class CVector4:
 _core.CVector4_register(CVector4)
 
 
-class CImageData:
+class CImageData(_NativeObject):
     """An image: its pixel bytes with width, height, stride, pixel format
     (an ``IPF_`` constant), orientation and an optional image tag.
 
@@ -263,9 +261,7 @@ class CImageData:
     """
 
     __destroy__ = _core.delete_CImageData
-
-    def __init__(self, *args):
-        _core.Class_init(self, _core.new_CImageData(*args))
+    __init__ = _constructor(_core.new_CImageData)
 
     def get_bytes(self):
         return _core.CImageData_GetBytes(self)
@@ -300,7 +296,7 @@ class CImageData:
 _core.CImageData_register(CImageData)
 
 
-class CImageTag:
+class CImageTag(_NativeObject):
     """Where an image came from.  Subclass it for a tag of your own and
     answer ``get_type`` (an ``ITT_`` constant) and ``clone`` (a new tag
     of the same kind, which the SDK then owns); the SDK may call both from
@@ -404,7 +400,7 @@ class CVideoFrameTag(CImageTag):
 _core.CVideoFrameTag_register(CVideoFrameTag)
 
 
-class CCoreModule:
+class CCoreModule(_NativeObject):
     """The core library."""
 
     __destroy__ = _core.delete_CCoreModule
@@ -420,7 +416,7 @@ class CCoreModule:
 _core.CCoreModule_register(CCoreModule)
 
 
-class IntermediateResultExtraInfo:
+class IntermediateResultExtraInfo(_NativeObject):
     """What the SDK tells with each intermediate result: the target region's
     name, the task's name, whether it is a section-level result and the
     section type (an ``ST_`` constant)."""
@@ -439,7 +435,7 @@ class IntermediateResultExtraInfo:
 _core.IntermediateResultExtraInfo_register(IntermediateResultExtraInfo)
 
 
-class CPDFReadingParameter:
+class CPDFReadingParameter(_NativeObject):
     """How PDF pages are read: mode (a ``PDFRM_`` constant), dpi and raster
     data source (an ``RDS_`` constant)."""
 
@@ -461,7 +457,7 @@ def get_error_string(error_code):
     return _core.VC_GetErrorString(error_code)
 
 
-class CCapturedResultItem:
+class CCapturedResultItem(_NativeObject):
     """One item of a captured result: its type (a ``CRIT_`` constant) tells
     its kind; items come back as their most specific class."""
 
@@ -497,7 +493,7 @@ class COriginalImageResultItem(CCapturedResultItem):
 _core.COriginalImageResultItem_register(COriginalImageResultItem)
 
 
-class CCapturedResultBase:
+class CCapturedResultBase(_NativeObject):
     """What every captured result tells: the image's hash id and tag, the
     rotation matrix, and the capture's error code and message (``EC_OK``
     and "Successful." when it worked)."""
@@ -529,7 +525,7 @@ def _kept_by(view, owner):
     return view
 
 
-class CRegionObjectElement:
+class CRegionObjectElement(_NativeObject):
     """A region that a processing step found in an image: its location (a
     CQuadrilateral), its element type (an ``ROET_`` constant), the image the
     location refers to and the element it was found in, if any.  Elements of
@@ -617,7 +613,7 @@ class CAuxiliaryRegionElement(CRegionObjectElement):
 _core.CAuxiliaryRegionElement_register(CAuxiliaryRegionElement)
 
 
-class CImageProcessingModule:
+class CImageProcessingModule(_NativeObject):
     """The image processing library's element factories."""
 
     @staticmethod

@@ -1,14 +1,14 @@
 """The capture router: captures images and hands out captured results."""
 
 from . import _VeltraneOrvellaRouter as _router
-from ._binding import constants as _constants, field as _field_of
+from ._binding import NativeObject as _NativeObject, constants as _constants, field as _field_of
 from .core import CCapturedResultBase
 
 # Capture states (CS_) and image source states (ISS_).
 globals().update(_constants(_router))
 
 
-class CPresetTemplate:
+class CPresetTemplate(_NativeObject):
     """The names of the built-in capture templates."""
 
     __destroy__ = _router.delete_CPresetTemplate
@@ -35,7 +35,7 @@ class CPresetTemplate:
 _router.CPresetTemplate_register(CPresetTemplate)
 
 
-class COrvellaRouterModule:
+class COrvellaRouterModule(_NativeObject):
     """The router library."""
 
     __destroy__ = _router.delete_COrvellaRouterModule
@@ -85,7 +85,7 @@ class CCapturedResult(CCapturedResultBase):
 _router.CCapturedResult_register(CCapturedResult)
 
 
-class CCapturedResultArray:
+class CCapturedResultArray(_NativeObject):
     """The results of every page of a multi-page capture; indexes and
     iterates as its results."""
 
@@ -109,7 +109,7 @@ class CCapturedResultArray:
 _router.CCapturedResultArray_register(CCapturedResultArray)
 
 
-class COrvellaRouter:
+class COrvellaRouter(_NativeObject):
     """Captures images and reads what the chosen template asks for.
 
     ``capture(source, template_name="")`` takes a file path (str), an encoded
@@ -219,7 +219,7 @@ def _embedded(field, attribute, doc):
     return property(get, set, doc=doc)
 
 
-class SimplifiedOrvellaSettings:
+class SimplifiedOrvellaSettings(_NativeObject):
     """The router's simplified settings of one template: whether to keep the
     original image, the region of interest (in pixels, or in percent when
     ``roi_measured_in_percentage`` is 1), the number of parallel tasks, a

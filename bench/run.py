@@ -45,7 +45,16 @@ except ImportError as error:
              f"cmake --build {BUILD} --target _veltrane_bench_floor")
 
 UNROLL = 20
-GETTER_GOAL = 1.2
+# The highest ratio binding / floor wanted of each row, by the row's number.
+GOALS = {"1": 1.0, "2": 1.0, "3": 1.3, "4": 1.3}
+
+
+def verdict(name, ratio):
+    """The goal part of a row's line."""
+    goal = GOALS.get(name.split()[0])
+    if goal is None:
+        return ""
+    return f"  goal {goal}x: {'met' if ratio <= goal else 'NOT met'}"
 
 _TEMPLATE = """
 def run(_n, _clock=_clock, {params}):
@@ -173,7 +182,8 @@ def run_instructions(options):
             print(f"{name:<62} {'no counts':>10}")
             continue
         ratio = binding / floor_count if floor_count > 0 else float("inf")
-        print(f"{name:<62} {binding:>10.0f} {floor_count:>9.0f} {ratio:>6.2f}x", flush=True)
+        print(f"{name:<62} {binding:>10.0f} {floor_count:>9.0f} {ratio:>6.2f}x{verdict(name, ratio)}",
+              flush=True)
 
 
 # ---------------------------------------------------------------------------
@@ -289,10 +299,8 @@ def main():
             [make_timer(stmt, names), make_timer(floor_stmt, floor_names)],
             options.repeat, min_ns)
         ratio = binding_ns / floor_ns if floor_ns > 0 else float("inf")
-        line = f"{name:<62} {binding_ns:>10.1f} {floor_ns:>9.1f} {ratio:>6.2f}x"
-        if name.startswith("1 "):
-            line += f"  goal {GETTER_GOAL}x: {'met' if ratio <= GETTER_GOAL else 'NOT met'}"
-        print(line, flush=True)
+        print(f"{name:<62} {binding_ns:>10.1f} {floor_ns:>9.1f} {ratio:>6.2f}x{verdict(name, ratio)}",
+              flush=True)
     print(f"({time.perf_counter() - started:.1f} s)")
 
 

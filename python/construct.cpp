@@ -1,5 +1,5 @@
 // veltrane._construct: the __init__ of the package's classes whose
-// constructor hands its arguments to the native module's new_<Class>.
+// constructor only makes the native object with the module's new_<Class>.
 //
 //   class CPoint(NativeObject):
 //       __init__ = Constructor(_core.new_CPoint)
@@ -10,8 +10,10 @@
 //       _core.Class_init(self, _core.new_CPoint(*args))
 //
 // does, messages included, in one native call: no Python frame and no
-// second module call.  A Constructor is a method descriptor, so a class
-// attribute binds to its instances like a function does.
+// second module call.  Constructor(make, False) stands for the form without
+// arguments, def __init__(self): _core.Class_init(self, make()).  A
+// Constructor is a method descriptor, so a class attribute binds to its
+// instances like a function does.
 #include <cstddef>
 
 #include "runtime.h"
@@ -22,6 +24,7 @@ struct Constructor {
   PyObject_HEAD
   PyObject* make;      // new_<Class>: makes the native object, gives its bare proxy
   PyObject* name;      // "<Class>.__init__" once the class is made, for messages
+  int arguments;       // whether the arguments after self go to make (else none is taken)
   vectorcallfunc vectorcall;
 };
 
@@ -66,6 +69,10 @@ PyObject* Construct(PyObject* callable, PyObject* const* args, std::size_t nargs
     return nullptr;
   }
   const Py_ssize_t rest = positional ? positional - 1 : 0;
+  if (rest && !c->arguments) {
+    PyErr_Format(PyExc_TypeError, "%U() takes 1 positional argument but %zd were given", Name(c), positional);
+    return nullptr;
+  }
   if (!c->make) {  // cleared by the garbage collector
     PyErr_Format(PyExc_TypeError, "%U() has no maker", Name(c));
     return nullptr;
@@ -78,11 +85,13 @@ PyObject* Construct(PyObject* callable, PyObject* const* args, std::size_t nargs
   Py_RETURN_NONE;
 }
 
-const char* const kKeywords[] = {"make", nullptr};
+const char* const kKeywords[] = {"make", "arguments", nullptr};
 
 PyObject* ConstructorNew(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   PyObject* make = nullptr;
-  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O:Constructor", const_cast<char**>(kKeywords), &make)) {
+  int arguments = 1;
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|p:Constructor", const_cast<char**>(kKeywords), &make,
+                                   &arguments)) {
     return nullptr;
   }
   if (!PyCallable_Check(make)) {
@@ -93,6 +102,7 @@ PyObject* ConstructorNew(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   if (!c) return nullptr;
   c->make = Py_NewRef(make);
   c->name = nullptr;
+  c->arguments = arguments;
   c->vectorcall = Construct;
   return reinterpret_cast<PyObject*>(c);
 }
@@ -155,8 +165,9 @@ PyTypeObject* ConstructorType() {
     t.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_METHOD_DESCRIPTOR |
                  Py_TPFLAGS_HAVE_VECTORCALL;
     t.tp_doc =
-        "Constructor(make): an __init__ that makes the native object with make(*args) and "
-        "attaches its proxy to the instance as Class_init does.";
+        "Constructor(make, arguments=True): an __init__ that makes the native object with "
+        "make(*args) (or make() taking no arguments) and attaches its proxy to the instance as "
+        "Class_init does.";
     t.tp_traverse = ConstructorTraverse;
     t.tp_clear = ConstructorClear;
     t.tp_methods = kConstructorMethods;

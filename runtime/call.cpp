@@ -41,10 +41,9 @@ bool Fits(PyObject* object, const Accept& accept) {
       break;
     }
     case Kind::CString: {
-      char* v = nullptr;
-      bool copied = false;
-      status = AsCString(object, &v, &copied);
-      if (copied) delete[] v;
+      const char* v = nullptr;
+      Py_ssize_t length = 0;
+      status = TextOf(object, &v, &length);  // what AsCString accepts, without its copy
       break;
     }
     case Kind::Bytes:

@@ -12,6 +12,28 @@ namespace {
 
 VeltranePyObject* AsProxy(PyObject* o) { return reinterpret_cast<VeltranePyObject*>(o); }
 
+// Nearly every call that hands out an object makes a proxy, and most die
+// soon: the memory of a few dead ones is kept for the next (used under the
+// interpreter lock, like every proxy).
+constexpr int kSpareProxies = 32;
+PyObject* gSpareProxies[kSpareProxies];
+int gSpareCount = 0;
+
+VeltranePyObject* AllocateProxy(PyTypeObject* type) {
+  if (gSpareCount) {
+    return reinterpret_cast<VeltranePyObject*>(PyObject_Init(gSpareProxies[--gSpareCount], type));
+  }
+  return PyObject_New(VeltranePyObject, type);
+}
+
+void FreeProxy(PyObject* self) {
+  if (gSpareCount < kSpareProxies) {
+    gSpareProxies[gSpareCount++] = self;
+  } else {
+    PyObject_Free(self);
+  }
+}
+
 // Capsule references follow the ownership flag.
 void TakeCapsuleReference() {
   if (S().capsule) Py_INCREF(S().capsule);
@@ -146,7 +168,7 @@ void ProxyDealloc(PyObject* self) {
     DropCapsuleReference();
   }
   Py_XDECREF(next);
-  PyObject_Free(self);
+  FreeProxy(self);
 }
 
 PyMethodDef kProxyMethods[] = {
@@ -310,12 +332,12 @@ bool IsForeignProxy(PyTypeObject* type) {
 }
 
 PyObject* NewProxy(void* pointer, TypeRecord* type, int own, int readOnly) {
-  PyTypeObject* proxyType = ProxyType();
+  PyTypeObject* proxyType = S().proxyType ? S().proxyType : ProxyType();
   if (!proxyType) {
     PyErr_SetString(PyExc_SystemError, "the proxy type could not be made");
     return nullptr;
   }
-  VeltranePyObject* proxy = PyObject_New(VeltranePyObject, proxyType);
+  VeltranePyObject* proxy = AllocateProxy(proxyType);
   if (!proxy) return nullptr;
   proxy->pointer = pointer;
   proxy->type = type;

@@ -226,6 +226,10 @@ int AsDouble(PyObject* object, double* value);
 // A str gives a new UTF-8 copy (*copied = true, free with delete[]); None gives
 // null; a proxy of char * gives its pointer.
 int AsCString(PyObject* object, char** value, bool* copied);
+// The same text without a copy: a str's own UTF-8 bytes (*length of them
+// before the NUL), or null for None, or a char * proxy's pointer (*length -1
+// for these two).
+int TextOf(PyObject* object, const char** text, Py_ssize_t* length);
 int AsFixedCString(PyObject* object, char* array, std::size_t size);
 
 PyObject* FromUInt64(unsigned long long value);

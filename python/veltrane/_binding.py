@@ -14,13 +14,13 @@ class NativeObject:
     __slots__ = ("this", "__dict__", "__weakref__")
 
 
-def constructor(new):
-    """The ``__init__`` of a class whose arguments all go to the native
-    module's ``new`` function: it makes the native object with
-    ``new(*args)`` and attaches its proxy to the instance with the steps of
-    ``Class_init`` (as ``this``, or behind a proxy the instance already
-    carries), in one native call."""
-    return _Constructor(new)
+def constructor(new, arguments=True):
+    """The ``__init__`` of a class that only makes its native object with the
+    native module's ``new`` function: it calls ``new(*args)`` (``new()``
+    with ``arguments`` false, when ``__init__`` takes none) and attaches the
+    proxy to the instance with the steps of ``Class_init`` (as ``this``, or
+    behind a proxy the instance already carries), in one native call."""
+    return _Constructor(new, arguments)
 
 
 def field(module, name, doc=None):

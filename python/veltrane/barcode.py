@@ -50,9 +50,7 @@ class SimplifiedTessilonSettings(_NativeObject):
     constants."""
 
     __destroy__ = _barcode.delete_SimplifiedTessilonSettings
-
-    def __init__(self):
-        _barcode.Class_init(self, _barcode.new_SimplifiedTessilonSettings())
+    __init__ = _constructor(_barcode.new_SimplifiedTessilonSettings, arguments=False)
 
     barcode_format_ids = _field("SimplifiedTessilonSettings_barcodeFormatIds",
                                 "The formats to read, a mask of BF_ constants (0 to 2**64-1).")
@@ -79,9 +77,7 @@ class CBarcodeDetails(_NativeObject):
     out one of the derived classes."""
 
     __destroy__ = _barcode.delete_CBarcodeDetails
-
-    def __init__(self):
-        _barcode.Class_init(self, _barcode.new_CBarcodeDetails())
+    __init__ = _constructor(_barcode.new_CBarcodeDetails, arguments=False)
 
 
 _barcode.CBarcodeDetails_register(CBarcodeDetails)
@@ -197,9 +193,7 @@ class CECISegment(_NativeObject):
     is.  A new segment holds zeros and no character set."""
 
     __destroy__ = _barcode.delete_CECISegment
-
-    def __init__(self):
-        _barcode.Class_init(self, _barcode.new_CECISegment())
+    __init__ = _constructor(_barcode.new_CECISegment, arguments=False)
 
     eci_value = _field("CECISegment_eciValue")
     charset_encoding = _field("CECISegment_charsetEncoding")
@@ -214,9 +208,7 @@ class CTessilonModule(_NativeObject):
     """The barcode reader library."""
 
     __destroy__ = _barcode.delete_CTessilonModule
-
-    def __init__(self):
-        _barcode.Class_init(self, _barcode.new_CTessilonModule())
+    __init__ = _constructor(_barcode.new_CTessilonModule, arguments=False)
 
     @staticmethod
     def get_version():
@@ -339,9 +331,7 @@ class CLocalizedBarcodeElement(CRegionObjectElement):
     ``CLocalizedBarcodeElement()`` makes a new one with no formats."""
 
     __destroy__ = _core.CRegionObjectElement_Release
-
-    def __init__(self):
-        _barcode.Class_init(self, _barcode.CTessilonModule_CreateLocalizedBarcodeElement())
+    __init__ = _constructor(_barcode.CTessilonModule_CreateLocalizedBarcodeElement, arguments=False)
 
     def get_possible_formats(self):
         return _barcode.CLocalizedBarcodeElement_GetPossibleFormats(self)
@@ -378,9 +368,7 @@ class CDecodedBarcodeElement(CRegionObjectElement):
     new, empty one; format, text, bytes, confidence and location can be set."""
 
     __destroy__ = _core.CRegionObjectElement_Release
-
-    def __init__(self):
-        _barcode.Class_init(self, _barcode.CTessilonModule_CreateDecodedBarcodeElement())
+    __init__ = _constructor(_barcode.CTessilonModule_CreateDecodedBarcodeElement, arguments=False)
 
     def get_format(self):
         return _barcode.CDecodedBarcodeElement_GetFormat(self)

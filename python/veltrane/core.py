@@ -2,8 +2,8 @@
 
 Every class here follows one pattern: the constructor asks the native module
 for a new object (a bare proxy that owns it) and attaches it with
-``Class_init``, or with the same steps in one native call where all its
-arguments go to the module's ``new_<Class>`` (``_binding.constructor``);
+``Class_init``, or with the same steps in one native call where the
+constructor does nothing else (``_binding.constructor``);
 ``__destroy__`` is the module function that frees the native object when its
 last owner goes; ``<Class>_register`` makes the native module hand out
 instances of the class wherever it returns such an object.  The classes
@@ -101,9 +101,7 @@ class CCorner(_NativeObject):
     assigning one copies the value in."""
 
     __destroy__ = _core.delete_CCorner
-
-    def __init__(self):
-        _core.Class_init(self, _core.new_CCorner())
+    __init__ = _constructor(_core.new_CCorner, arguments=False)
 
     type = _field("CCorner_type", "The corner type, a CT_ constant.")
     intersection = _field("CCorner_intersection")
@@ -118,9 +116,7 @@ class CEdge(_NativeObject):
     """An edge between two corners."""
 
     __destroy__ = _core.delete_CEdge
-
-    def __init__(self):
-        _core.Class_init(self, _core.new_CEdge())
+    __init__ = _constructor(_core.new_CEdge, arguments=False)
 
     start_corner = _field("CEdge_startCorner")
     end_corner = _field("CEdge_endCorner")
@@ -183,9 +179,7 @@ class CRect(_NativeObject):
     """A rectangle: top, left, right, bottom and an id, all ints."""
 
     __destroy__ = _core.delete_CRect
-
-    def __init__(self):
-        _core.Class_init(self, _core.new_CRect())
+    __init__ = _constructor(_core.new_CRect, arguments=False)
 
     top = _field("CRect_top")
     left = _field("CRect_left")
@@ -204,9 +198,7 @@ class CContour(_NativeObject):
     """A polygon given by its points."""
 
     __destroy__ = _core.delete_CContour
-
-    def __init__(self):
-        _core.Class_init(self, _core.new_CContour())
+    __init__ = _constructor(_core.new_CContour, arguments=False)
 
     def set_points(self, points):
         """Replaces the points with copies of the given list of CPoint."""
@@ -404,9 +396,7 @@ class CCoreModule(_NativeObject):
     """The core library."""
 
     __destroy__ = _core.delete_CCoreModule
-
-    def __init__(self):
-        _core.Class_init(self, _core.new_CCoreModule())
+    __init__ = _constructor(_core.new_CCoreModule, arguments=False)
 
     @staticmethod
     def get_version():
@@ -422,9 +412,7 @@ class IntermediateResultExtraInfo(_NativeObject):
     section type (an ``ST_`` constant)."""
 
     __destroy__ = _core.delete_IntermediateResultExtraInfo
-
-    def __init__(self):
-        _core.Class_init(self, _core.new_IntermediateResultExtraInfo())
+    __init__ = _constructor(_core.new_IntermediateResultExtraInfo, arguments=False)
 
     target_roi_def_name = _field("IntermediateResultExtraInfo_targetROIDefName")
     task_name = _field("IntermediateResultExtraInfo_taskName")
@@ -440,9 +428,7 @@ class CPDFReadingParameter(_NativeObject):
     data source (an ``RDS_`` constant)."""
 
     __destroy__ = _core.delete_CPDFReadingParameter
-
-    def __init__(self):
-        _core.Class_init(self, _core.new_CPDFReadingParameter())
+    __init__ = _constructor(_core.new_CPDFReadingParameter, arguments=False)
 
     mode = _field("CPDFReadingParameter_mode")
     dpi = _field("CPDFReadingParameter_dpi")
@@ -561,9 +547,7 @@ class CPredetectedRegionElement(CRegionObjectElement):
     makes a new one at four (0, 0) points, with no mode and label 0."""
 
     __destroy__ = _core.CRegionObjectElement_Release
-
-    def __init__(self):
-        _core.Class_init(self, _core.CImageProcessingModule_CreatePredetectedRegionElement())
+    __init__ = _constructor(_core.CImageProcessingModule_CreatePredetectedRegionElement, arguments=False)
 
     def get_mode_name(self):
         return _core.CPredetectedRegionElement_GetModeName(self)
@@ -588,9 +572,7 @@ class CAuxiliaryRegionElement(CRegionObjectElement):
     no name and confidence 0."""
 
     __destroy__ = _core.CRegionObjectElement_Release
-
-    def __init__(self):
-        _core.Class_init(self, _core.CImageProcessingModule_CreateAuxiliaryRegionElement())
+    __init__ = _constructor(_core.CImageProcessingModule_CreateAuxiliaryRegionElement, arguments=False)
 
     def get_name(self):
         return _core.CAuxiliaryRegionElement_GetName(self)

@@ -1,7 +1,8 @@
 """The capture router: captures images and hands out captured results."""
 
 from . import _VeltraneOrvellaRouter as _router
-from ._binding import NativeObject as _NativeObject, constants as _constants, field as _field_of
+from ._binding import NativeObject as _NativeObject, constants as _constants
+from ._binding import constructor as _constructor, field as _field_of
 from .core import CCapturedResultBase
 
 # Capture states (CS_) and image source states (ISS_).
@@ -28,8 +29,7 @@ class CPresetTemplate(_NativeObject):
     PT_RECOGNIZE_NUMBERS_AND_UPPERCASE_LETTERS = _router.getPT_RECOGNIZE_NUMBERS_AND_UPPERCASE_LETTERS()
     PT_RECOGNIZE_UPPERCASE_LETTERS = _router.getPT_RECOGNIZE_UPPERCASE_LETTERS()
 
-    def __init__(self):
-        _router.Class_init(self, _router.new_CPresetTemplate())
+    __init__ = _constructor(_router.new_CPresetTemplate, arguments=False)
 
 
 _router.CPresetTemplate_register(CPresetTemplate)
@@ -39,9 +39,7 @@ class COrvellaRouterModule(_NativeObject):
     """The router library."""
 
     __destroy__ = _router.delete_COrvellaRouterModule
-
-    def __init__(self):
-        _router.Class_init(self, _router.new_COrvellaRouterModule())
+    __init__ = _constructor(_router.new_COrvellaRouterModule, arguments=False)
 
     @staticmethod
     def get_version():
@@ -119,9 +117,7 @@ class COrvellaRouter(_NativeObject):
     """
 
     __destroy__ = _router.delete_COrvellaRouter
-
-    def __init__(self):
-        _router.Class_init(self, _router.new_COrvellaRouter())
+    __init__ = _constructor(_router.new_COrvellaRouter, arguments=False)
 
     def capture(self, source, template_name=""):
         """One CCapturedResult; a failed capture tells why through its
@@ -228,9 +224,7 @@ class SimplifiedOrvellaSettings(_NativeObject):
     UTF-8 bytes."""
 
     __destroy__ = _router.delete_SimplifiedOrvellaSettings
-
-    def __init__(self):
-        _router.Class_init(self, _router.new_SimplifiedOrvellaSettings())
+    __init__ = _constructor(_router.new_SimplifiedOrvellaSettings, arguments=False)
 
     output_original_image = _field("SimplifiedOrvellaSettings_outputOriginalImage")
     roi = _embedded("roi", "_roi", "The region of interest, a CQuadrilateral.")

@@ -217,6 +217,25 @@ int SetThis(PyObject* object, PyObject* value) {
   return PyObject_SetAttr(object, ThisName(), value);
 }
 
+// The empty keyword dictionary of a class's allocation slot: kept for the
+// next instance as long as nobody else holds it and it is still empty, so
+// it is as good as a new one.
+PyObject* gSpareKeywords = nullptr;
+
+PyObject* TakeKeywords() {
+  PyObject* kwargs = gSpareKeywords;
+  gSpareKeywords = nullptr;  // a nested call makes its own
+  return kwargs ? kwargs : PyDict_New();
+}
+
+void GiveBackKeywords(PyObject* kwargs) {
+  if (kwargs && !gSpareKeywords && Py_REFCNT(kwargs) == 1 && PyDict_GET_SIZE(kwargs) == 0) {
+    gSpareKeywords = kwargs;
+  } else {
+    Py_XDECREF(kwargs);
+  }
+}
+
 PyObject* MakeClassInstance(ClassBinding* binding, PyObject* proxy) {
   PyObject* instance = nullptr;
   if (binding->newRaw) {
@@ -224,14 +243,14 @@ PyObject* MakeClassInstance(ClassBinding* binding, PyObject* proxy) {
   } else if (PyType_Check(binding->newArgs)) {
     PyTypeObject* cls = reinterpret_cast<PyTypeObject*>(binding->newArgs);
     PyObject* args = PyTuple_New(0);
-    PyObject* kwargs = args ? PyDict_New() : nullptr;
+    PyObject* kwargs = args ? TakeKeywords() : nullptr;
     if (kwargs && cls->tp_new) {
       instance = cls->tp_new(cls, args, kwargs);
     } else if (kwargs) {
       PyErr_Format(PyExc_TypeError, "cannot create '%s' instances", cls->tp_name);
     }
     Py_XDECREF(args);
-    Py_XDECREF(kwargs);
+    GiveBackKeywords(kwargs);
   } else {
     PyErr_SetString(PyExc_TypeError, "the registered class cannot make instances");
   }

@@ -6,7 +6,8 @@ import typing
 from typing import Any
 
 from . import _VeltraneOrvellaRouter as _router
-from ._binding import constants as _constants, field as _field_of
+from ._binding import NativeObject as _NativeObject, constants as _constants
+from ._binding import constructor as _constructor, field as _field_of
 from .barcode import CDecodedBarcodesResult, SimplifiedTessilonSettings
 from .core import CCapturedResultBase, CCapturedResultItem, CImageData, CQuadrilateral
 
@@ -19,7 +20,7 @@ if typing.TYPE_CHECKING:
     def __getattr__(name: str) -> int: ...
 
 
-class CPresetTemplate:
+class CPresetTemplate(_NativeObject):
     """The names of the built-in capture templates."""
 
     __destroy__ = _router.delete_CPresetTemplate
@@ -39,20 +40,20 @@ class CPresetTemplate:
     PT_RECOGNIZE_NUMBERS_AND_UPPERCASE_LETTERS: str = _router.getPT_RECOGNIZE_NUMBERS_AND_UPPERCASE_LETTERS()
     PT_RECOGNIZE_UPPERCASE_LETTERS: str = _router.getPT_RECOGNIZE_UPPERCASE_LETTERS()
 
-    def __init__(self) -> None:
-        _router.Class_init(self, _router.new_CPresetTemplate())
+    @_constructor(_router.new_CPresetTemplate)
+    def __init__(self) -> None: ...
 
 
 _router.CPresetTemplate_register(CPresetTemplate)
 
 
-class COrvellaRouterModule:
+class COrvellaRouterModule(_NativeObject):
     """The router library."""
 
     __destroy__ = _router.delete_COrvellaRouterModule
 
-    def __init__(self) -> None:
-        _router.Class_init(self, _router.new_COrvellaRouterModule())
+    @_constructor(_router.new_COrvellaRouterModule)
+    def __init__(self) -> None: ...
 
     @staticmethod
     def get_version() -> str:
@@ -96,7 +97,7 @@ class CCapturedResult(CCapturedResultBase):
 _router.CCapturedResult_register(CCapturedResult)
 
 
-class CCapturedResultArray:
+class CCapturedResultArray(_NativeObject):
     """The results of every page of a multi-page capture; indexes and
     iterates as its results."""
 
@@ -120,7 +121,7 @@ class CCapturedResultArray:
 _router.CCapturedResultArray_register(CCapturedResultArray)
 
 
-class COrvellaRouter:
+class COrvellaRouter(_NativeObject):
     """Captures images and reads what the chosen template asks for.
 
     ``capture(source, template_name="")`` takes a file path (str), an encoded
@@ -131,8 +132,8 @@ class COrvellaRouter:
 
     __destroy__ = _router.delete_COrvellaRouter
 
-    def __init__(self) -> None:
-        _router.Class_init(self, _router.new_COrvellaRouter())
+    @_constructor(_router.new_COrvellaRouter)
+    def __init__(self) -> None: ...
 
     def capture(self, source: str | bytes | CImageData, template_name: str = "") -> CCapturedResult:
         """One CCapturedResult; a failed capture tells why through its
@@ -232,7 +233,7 @@ def _embedded(field: str, attribute: str, doc: str) -> Any:
     return property(get, set, doc=doc)
 
 
-class SimplifiedOrvellaSettings:
+class SimplifiedOrvellaSettings(_NativeObject):
     """The router's simplified settings of one template: whether to keep the
     original image, the region of interest (in pixels, or in percent when
     ``roi_measured_in_percentage`` is 1), the number of parallel tasks, a
@@ -242,8 +243,8 @@ class SimplifiedOrvellaSettings:
 
     __destroy__ = _router.delete_SimplifiedOrvellaSettings
 
-    def __init__(self) -> None:
-        _router.Class_init(self, _router.new_SimplifiedOrvellaSettings())
+    @_constructor(_router.new_SimplifiedOrvellaSettings)
+    def __init__(self) -> None: ...
 
     output_original_image: int = _field("SimplifiedOrvellaSettings_outputOriginalImage")
     roi: CQuadrilateral = _embedded("roi", "_roi", "The region of interest, a CQuadrilateral.")

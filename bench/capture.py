@@ -11,18 +11,21 @@ fixtures) it times, in captures per second:
      same zxing-cpp reads the stand-in's engine makes, called directly;
   4. 1, 2, 4 and 8 Python threads capturing from the CImageData at once
      (PT_READ_BARCODES), on one shared router and on a router per thread,
-     and the floor's C++ threads, with the speed-up over 1 thread.
+     the same number of processes capturing on one thread each (this script
+     run again with --process, each with its own router and image), and the
+     floor's C++ threads, with the speed-up over 1 thread.
 
 Goals: from a CImageData, the binding and the stand-in take at most 5 %
 more time per capture than zxing alone (1 thread); 8 threads give at least
-6x the 1-thread rate. Not a test: it prints the figures and exits 0
-whatever they are.
+6x the 1-thread rate, and at least 0.95 times the rate of 8 processes.
+Not a test: it prints the figures and exits 0 whatever they are.
 
 Timing: each figure is the best of --repeat runs of --time ms each (after a
 warm-up capture); in a thread figure all threads start together and the
 total is counted over the run. The garbage collector is off while timing.
 
 Usage: capture.py [--time MS] [--repeat N] [--threads N,N,...] [FIXTURE...]
+       capture.py --process FIXTURE --time MS   (one process of a process row)
 Imports from $VELTRANE_BUILD_DIR/python (default <repo>/build).
 """
 
@@ -54,6 +57,7 @@ CRIT_BARCODE = 2  # item type of a barcode item
 
 OVERHEAD_GOAL = 0.05  # binding + stand-in at most 5 % more time than zxing
 SCALING_GOAL = 6.0    # 8 threads at least 6x one thread
+PROCESS_GOAL = 0.95   # 8 threads at least 0.95x the rate of 8 processes
 
 
 def rate(call, ms):
@@ -110,6 +114,55 @@ def threaded_rate(threads, make_call, ms):
     return sum(counts) / (clock() - t0)
 
 
+def process_main(path, ms):
+    """One process of a process row: sets up its router and image, says
+    "ready", waits for a line on standard input, then captures for about ms
+    milliseconds and prints the count and the seconds it took."""
+    with open(path, "rb") as f:
+        data = f.read()
+    router = COrvellaRouter()
+    image, _ = fixture_image(router, data)
+    CAPTURE(router, image, READ)  # warm-up
+    gc.disable()
+    print("ready", flush=True)
+    sys.stdin.readline()
+    clock = time.perf_counter
+    t0 = clock()
+    deadline = t0 + ms / 1000
+    n = 0
+    while True:
+        CAPTURE(router, image, READ)
+        n += 1
+        if clock() >= deadline:
+            break
+    print(n, clock() - t0, flush=True)
+
+
+def process_rate(processes, path, ms):
+    """Total captures per second of `processes` processes capturing at once
+    for about ms milliseconds, one thread and one router each."""
+    command = [sys.executable, os.path.abspath(__file__), "--process", path, "--time", str(ms)]
+    env = dict(os.environ, VELTRANE_BUILD_DIR=BUILD)
+    pool = [subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env)
+            for _ in range(processes)]
+    try:
+        for p in pool:
+            if p.stdout.readline().strip() != "ready":
+                raise RuntimeError("a capture process did not start")
+        for p in pool:  # all set up: start them together
+            p.stdin.write("go\n")
+            p.stdin.flush()
+        total = 0.0
+        for p in pool:
+            count, seconds = p.stdout.readline().split()
+            total += int(count) / float(seconds)
+        return total
+    finally:
+        for p in pool:
+            p.stdin.close()
+            p.wait()
+
+
 def run_floor(files, ms, repeat, thread_counts):
     """{file name: floor record} from zxing_floor --json, or a reason."""
     if not os.access(FLOOR, os.X_OK):
@@ -148,8 +201,12 @@ def main():
     parser.add_argument("--repeat", type=int, default=3,
                         help="runs of each figure, best kept (default 3)")
     parser.add_argument("--threads", default="1,2,4,8", help="thread counts (default 1,2,4,8)")
+    parser.add_argument("--process", metavar="FIXTURE", help=argparse.SUPPRESS)
     parser.add_argument("fixtures", nargs="*", default=["several.png", "qr.png"])
     args = parser.parse_args()
+    if args.process:
+        process_main(args.process, max(1, args.time))
+        return
     thread_counts = sorted({int(n) for n in args.threads.split(",")} | {1})
     ms, repeat = max(1, args.time), max(1, args.repeat)
 
@@ -184,17 +241,19 @@ def main():
                     rows[(source, template)] = best_rate(
                         lambda: CAPTURE(router, src, template), ms, repeat)
             single[name] = rows
-            modes = {"shared router": {}, "router per thread": {}}
+            modes = {"shared router": {}, "router per thread": {}, "processes": {}}
             routers = [router] + [COrvellaRouter() for _ in range(max(thread_counts) - 1)]
             for n in thread_counts:
-                shared, own = [], []
-                for _ in range(repeat):  # the two modes alternate
+                shared, own, processes = [], [], []
+                for _ in range(repeat):  # the three modes alternate
                     shared.append(threaded_rate(
                         n, lambda i: (lambda: CAPTURE(router, image, READ)), ms))
                     own.append(threaded_rate(
                         n, lambda i: (lambda r=routers[i]: CAPTURE(r, image, READ)), ms))
+                    processes.append(process_rate(n, path, ms))
                 modes["shared router"][n] = max(shared)
                 modes["router per thread"][n] = max(own)
+                modes["processes"][n] = max(processes)
             threaded[name] = modes
     finally:
         if gc_was_on:
@@ -241,11 +300,17 @@ def main():
             speedup = rates[top] / rates[1] if rates.get(top) and rates.get(1) else None
             tail = f"{speedup:8.1f}x" if speedup else ""
             print(f"{name:<13} {mode:<28}{cells}  {tail}")
-            if top >= 8 and mode != "zxing floor (C++)" and speedup:
+            if top >= 8 and mode in ("shared router", "router per thread") and speedup:
                 verdicts.append(
                     f"{name}: {top} threads, {mode}: {speedup:.1f}x 1 thread (goal >= "
                     f"{SCALING_GOAL:.0f}x): {'met' if speedup >= SCALING_GOAL else 'MISSED'}"
                     + (f" (only {cpus} cores)" if cpus and cpus < top else ""))
+                against = rows["processes"].get(top)
+                if against:
+                    share = rates[top] / against
+                    verdicts.append(
+                        f"{name}: {top} threads, {mode}: {share:.2f}x {top} processes (goal >= "
+                        f"{PROCESS_GOAL}x): {'met' if share >= PROCESS_GOAL else 'MISSED'}")
 
     print()
     for line in verdicts:

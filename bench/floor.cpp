@@ -14,10 +14,21 @@
 //   new_image(data, w, h, stride, format)
 //                             a capsule owning a new CImageData (only when
 //                             HAS_IMAGE is true)
+//   on_valgrind()             whether the process runs under valgrind
+//   zero_counts()             callgrind: start counting afresh
+//   dump_counts(label)        callgrind: write the counts since the last zero
+//                             or dump to a profile named after `label`
 #include "runtime.h"  // vrt::VeltranePyObject (layout only; nothing of the runtime is called)
 
 #include <climits>
 #include <cstring>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define VELTRANE_BENCH_HAVE_CALLGRIND 1
+#else
+#define VELTRANE_BENCH_HAVE_CALLGRIND 0
+#endif
 
 #include "veltrane/basic_structures.h"
 
@@ -158,7 +169,36 @@ PyObject* NewImage(PyObject*, PyObject* args) {
 }
 #endif
 
+// Instruction counts, for runs under valgrind --tool=callgrind (bench/run.py
+// --instructions): without valgrind these do nothing.
+PyObject* OnValgrind(PyObject*, PyObject*) {
+#if VELTRANE_BENCH_HAVE_CALLGRIND
+  return PyBool_FromLong(RUNNING_ON_VALGRIND != 0);
+#else
+  Py_RETURN_FALSE;
+#endif
+}
+
+PyObject* ZeroCounts(PyObject*, PyObject*) {
+#if VELTRANE_BENCH_HAVE_CALLGRIND
+  CALLGRIND_ZERO_STATS;
+#endif
+  Py_RETURN_NONE;
+}
+
+PyObject* DumpCounts(PyObject*, PyObject* label) {
+  const char* text = PyUnicode_AsUTF8(label);
+  if (!text) return nullptr;
+#if VELTRANE_BENCH_HAVE_CALLGRIND
+  CALLGRIND_DUMP_STATS_AT(text);
+#endif
+  Py_RETURN_NONE;
+}
+
 PyMethodDef kMethods[] = {
+    {"on_valgrind", OnValgrind, METH_NOARGS, nullptr},
+    {"zero_counts", ZeroCounts, METH_NOARGS, nullptr},
+    {"dump_counts", DumpCounts, METH_O, nullptr},
     {"prime", Prime, METH_O, nullptr},
     {"getx", GetX, METH_VARARGS, nullptr},
     {"new_point", NewPoint, METH_VARARGS, nullptr},

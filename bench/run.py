@@ -10,15 +10,26 @@ empty loop is measured the same way and taken off. Each side is run --repeat
 times, binding and floor alternating, after a warm-up; the figure is the best
 (lowest) run. The garbage collector is off while timing, as timeit does.
 
-Usage: run.py [--repeat N] [--time MS]
+Instructions: with --instructions the script runs itself again under
+valgrind --tool=callgrind and prints, in place of nanoseconds, the machine
+instructions per statement of each side (the same loops, a fixed number of
+rounds after a warm-up, the empty loop's count taken off). The counts do not
+swing with the machine's load, so they show a change that the timings are
+too noisy to show; they do not weigh cache misses or the allocator's locks.
+
+Usage: run.py [--repeat N] [--time MS] [--instructions [--rounds N]]
 Imports from $VELTRANE_BUILD_DIR/python and $VELTRANE_BUILD_DIR/bench
 (default <repo>/build).
 """
 
 import argparse
 import gc
+import glob
 import os
+import shutil
+import subprocess
 import sys
+import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -34,7 +45,16 @@ except ImportError as error:
              f"cmake --build {BUILD} --target _veltrane_bench_floor")
 
 UNROLL = 20
-GETTER_GOAL = 1.2
+# The highest ratio binding / floor wanted of each row, by the row's number.
+GOALS = {"1": 1.0, "2": 1.0, "3": 1.3, "4": 1.3}
+
+
+def verdict(name, ratio):
+    """The goal part of a row's line."""
+    goal = GOALS.get(name.split()[0])
+    if goal is None:
+        return ""
+    return f"  goal {goal}x: {'met' if ratio <= goal else 'NOT met'}"
 
 _TEMPLATE = """
 def run(_n, _clock=_clock, {params}):
@@ -84,6 +104,86 @@ def measure(sides, repeat, min_ns):
         if gc_was_on:
             gc.enable()
     return [b - loop for b in best]
+
+
+COUNT_RUNS = 3  # runs counted of each side; the lowest count is kept
+
+
+def count_instructions(sides, rounds, label):
+    """Under callgrind: dumps the counts of `rounds` rounds of each timer in
+    `sides`, and of the empty loop, COUNT_RUNS times each, as profiles named
+    label/0/run, label/1/run ... and label/empty/run."""
+    empty = make_timer("pass", {})
+    gc_was_on = gc.isenabled()
+    gc.disable()
+    try:
+        for i, run in enumerate(list(sides) + [empty]):
+            run(rounds)  # warm-up: the interpreter specialises the loop's code
+            for n in range(COUNT_RUNS):
+                floor.zero_counts()
+                run(rounds)
+                floor.dump_counts(f"{label}/{'empty' if run is empty else i}/{n}")
+    finally:
+        if gc_was_on:
+            gc.enable()
+
+
+_TRIGGER = "desc: Trigger: Client Request: "
+
+
+def read_counts(prefix):
+    """{side: instructions} from the dump files of a callgrind run, the
+    lowest of the side's runs (a run may pay for something done once, such
+    as a first allocation of a new arena)."""
+    counts = {}  # the lowest count of each side
+    for path in glob.glob(prefix + "*"):
+        label = total = None
+        with open(path) as f:
+            for line in f:
+                if line.startswith(_TRIGGER):
+                    label = line[len(_TRIGGER):].strip()
+                elif line.startswith(("totals:", "summary:")):
+                    total = int(line.split()[1])
+        if label and total is not None:
+            side = label.rsplit("/", 1)[0]
+            counts[side] = min(total, counts.get(side, total))
+    return counts
+
+
+def run_instructions(options):
+    """Runs this script under callgrind and prints instructions per statement."""
+    if not shutil.which("valgrind"):
+        sys.exit("run.py: --instructions needs valgrind")
+    folder = tempfile.mkdtemp(prefix="veltrane-bench-")
+    prefix = os.path.join(folder, "callgrind.out")
+    command = ["valgrind", "--tool=callgrind", "--quiet", f"--callgrind-out-file={prefix}",
+               sys.executable, os.path.abspath(__file__), "--rounds", str(options.rounds),
+               "--inside-callgrind"]
+    try:
+        subprocess.run(command, check=True, env=dict(os.environ, VELTRANE_BUILD_DIR=BUILD))
+        counts = read_counts(prefix)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    statements = options.rounds * UNROLL
+    print(f"Python {sys.version.split()[0]}, build {BUILD}")
+    print(f"instructions per statement under callgrind, the lowest of {COUNT_RUNS} runs of "
+          f"{options.rounds} rounds of {UNROLL} after a warm-up, the empty loop taken off")
+    print(f"{'row':<62} {'binding':>10} {'floor':>9} {'ratio':>7}")
+    for index, row in enumerate(rows()):
+        name = row[0]
+        if row[1] is None:
+            print(f"{name:<62} {'skipped':>10}  ({row[2]})")
+            continue
+        label = f"row{index}"
+        try:
+            empty = counts[f"{label}/empty"]
+            binding, floor_count = ((counts[f"{label}/{i}"] - empty) / statements for i in (0, 1))
+        except KeyError:
+            print(f"{name:<62} {'no counts':>10}")
+            continue
+        ratio = binding / floor_count if floor_count > 0 else float("inf")
+        print(f"{name:<62} {binding:>10.0f} {floor_count:>9.0f} {ratio:>6.2f}x{verdict(name, ratio)}",
+              flush=True)
 
 
 # ---------------------------------------------------------------------------
@@ -164,7 +264,24 @@ def main():
     parser.add_argument("--repeat", type=int, default=7, help="runs per side (default 7)")
     parser.add_argument("--time", type=float, default=40.0,
                         help="milliseconds per run at least (default 40)")
+    parser.add_argument("--instructions", action="store_true",
+                        help="count instructions under callgrind in place of timing")
+    parser.add_argument("--rounds", type=int, default=200,
+                        help="rounds of the loop with --instructions (default 200)")
+    parser.add_argument("--inside-callgrind", action="store_true", help=argparse.SUPPRESS)
     options = parser.parse_args()
+    if options.inside_callgrind:
+        if not floor.on_valgrind():
+            sys.exit("run.py: --inside-callgrind outside valgrind")
+        for index, row in enumerate(rows()):
+            if row[1] is not None:
+                _, stmt, names, floor_stmt, floor_names = row
+                count_instructions([make_timer(stmt, names), make_timer(floor_stmt, floor_names)],
+                                   options.rounds, f"row{index}")
+        return
+    if options.instructions:
+        run_instructions(options)
+        return
     min_ns = int(options.time * 1e6)
 
     print(f"Python {sys.version.split()[0]}, build {BUILD}")
@@ -182,10 +299,8 @@ def main():
             [make_timer(stmt, names), make_timer(floor_stmt, floor_names)],
             options.repeat, min_ns)
         ratio = binding_ns / floor_ns if floor_ns > 0 else float("inf")
-        line = f"{name:<62} {binding_ns:>10.1f} {floor_ns:>9.1f} {ratio:>6.2f}x"
-        if name.startswith("1 "):
-            line += f"  goal {GETTER_GOAL}x: {'met' if ratio <= GETTER_GOAL else 'NOT met'}"
-        print(line, flush=True)
+        print(f"{name:<62} {binding_ns:>10.1f} {floor_ns:>9.1f} {ratio:>6.2f}x{verdict(name, ratio)}",
+              flush=True)
     print(f"({time.perf_counter() - started:.1f} s)")
 
 

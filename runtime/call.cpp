@@ -41,10 +41,9 @@ bool Fits(PyObject* object, const Accept& accept) {
       break;
     }
     case Kind::CString: {
-      char* v = nullptr;
-      bool copied = false;
-      status = AsCString(object, &v, &copied);
-      if (copied) delete[] v;
+      const char* v = nullptr;
+      Py_ssize_t length = 0;
+      status = TextOf(object, &v, &length);  // what AsCString accepts, without its copy
       break;
     }
     case Kind::Bytes:
@@ -59,8 +58,9 @@ bool Fits(PyObject* object, const Accept& accept) {
       break;
     }
   }
+  if (status == kOk) return true;  // a conversion that succeeds leaves no error behind
   if (PyErr_Occurred()) PyErr_Clear();
-  return status == kOk;
+  return false;
 }
 
 }  // namespace
@@ -92,11 +92,17 @@ const double* Call::Matrix9(int i, const char* text, int number) {
 PyObject* Dispatch(PyObject* self, PyObject* args, const char* name, const char* text,
                    const Form* forms, std::size_t count, int most, int least) {
   for (std::size_t f = 0; f < count; ++f) most = forms[f].arity > most ? forms[f].arity : most;
-  PyObject* argv[Call::kMaxArgs];
-  const Py_ssize_t n = UnpackArgs(args, name, least, most, argv);
-  if (n < 0) {
-    RaiseOverloadTypeError(text);
-    return nullptr;
+  PyObject* unpacked[Call::kMaxArgs];
+  PyObject** argv = unpacked;
+  Py_ssize_t n = args && PyTuple_CheckExact(args) ? PyTuple_GET_SIZE(args) : -1;
+  if (n >= least && n <= most) {
+    argv = reinterpret_cast<PyTupleObject*>(args)->ob_item;  // the common case: the tuple's own items
+  } else {
+    n = UnpackArgs(args, name, least, most, unpacked);
+    if (n < 0) {
+      RaiseOverloadTypeError(text);
+      return nullptr;
+    }
   }
   for (std::size_t f = 0; f < count; ++f) {
     const Form& form = forms[f];

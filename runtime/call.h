@@ -173,14 +173,15 @@ class Call {
       return nullptr;
     }
     TypeRecord* wanted = Type(p.type);
-    PyObject* found = Py_TYPE(object) == S().proxyType ? Py_NewRef(object) : FindProxy(object);
+    PyObject* found = FindProxy(object);
     if (!found) {
       fail(ERR_FAIL, number ? number : i, p.text);
       return nullptr;
     }
     auto* first = reinterpret_cast<VeltranePyObject*>(found);
     Unwrapped u;
-    if (first->type == wanted && !(flags & UNWRAP_DISOWN)) {  // the common case, inline
+    if (first->type == wanted) {  // the common case, inline
+      if (flags & UNWRAP_DISOWN) first->own = 0;
       u.status = kOk;
       u.pointer = first->pointer;
       u.matched = first;
@@ -285,6 +286,14 @@ PyObject* ConstructObject(TypeId type) {
 
 template <class T>
 PyObject* DeleteObject(PyObject* arg, const char* name, const Param& p) {
+  if (Py_TYPE(arg) == S().proxyType) {  // the common case, a proxy of the type itself
+    auto* proxy = reinterpret_cast<VeltranePyObject*>(arg);
+    if (proxy->type == Type(p.type)) {
+      proxy->own = 0;
+      delete static_cast<T*>(proxy->pointer);
+      return NoneResult();
+    }
+  }
   Call call(OneArg{}, arg, name);
   T* object = call.disown<T>(p);
   if (!call) return nullptr;

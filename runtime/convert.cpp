@@ -116,9 +116,27 @@ Py_ssize_t UnpackArgs(PyObject* args, const char* name, Py_ssize_t min, Py_ssize
   return n;
 }
 
+namespace {
+
+// The value of an int of one digit (below 2**30 either way, so within the
+// range of every conversion below), the common case, read without a call.
+inline bool SmallInt(PyObject* object, long long* value) {
+  PyLongObject* number = reinterpret_cast<PyLongObject*>(object);
+  if (!PyUnstable_Long_IsCompact(number)) return false;
+  *value = PyUnstable_Long_CompactValue(number);
+  return true;
+}
+
+}  // namespace
+
 // The native ABI's long is 32 bits: ints and enumerations are checked against it.
 int AsInt(PyObject* object, int* value) {
   if (!PyLong_Check(object)) return ERR_TYPE;
+  long long small = 0;
+  if (SmallInt(object, &small)) {
+    *value = static_cast<int>(small);
+    return kOk;
+  }
   int overflow = 0;
   const long long v = PyLong_AsLongLongAndOverflow(object, &overflow);
   if (overflow || v < INT_MIN || v > INT_MAX) return ERR_OVERFLOW;
@@ -132,6 +150,12 @@ int AsInt(PyObject* object, int* value) {
 
 int AsUInt8(PyObject* object, unsigned char* value) {
   if (!PyLong_Check(object)) return ERR_TYPE;
+  long long small = 0;
+  if (SmallInt(object, &small)) {
+    if (small < 0 || small > UCHAR_MAX) return ERR_OVERFLOW;
+    *value = static_cast<unsigned char>(small);
+    return kOk;
+  }
   const unsigned long v = PyLong_AsUnsignedLong(object);
   if (v == static_cast<unsigned long>(-1) && PyErr_Occurred()) {
     PyErr_Clear();
@@ -144,6 +168,12 @@ int AsUInt8(PyObject* object, unsigned char* value) {
 
 int AsUInt64(PyObject* object, unsigned long long* value) {
   if (!PyLong_Check(object)) return ERR_TYPE;
+  long long small = 0;
+  if (SmallInt(object, &small)) {
+    if (small < 0) return ERR_OVERFLOW;
+    *value = static_cast<unsigned long long>(small);
+    return kOk;
+  }
   const unsigned long long v = PyLong_AsUnsignedLongLong(object);
   if (v == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
     PyErr_Clear();
@@ -165,6 +195,11 @@ int AsDouble(PyObject* object, double* value) {
     return kOk;
   }
   if (PyLong_Check(object)) {
+    long long small = 0;
+    if (SmallInt(object, &small)) {
+      *value = static_cast<double>(small);
+      return kOk;
+    }
     const double v = PyLong_AsDouble(object);
     if (v == -1.0 && PyErr_Occurred()) {
       PyErr_Clear();
@@ -176,45 +211,48 @@ int AsDouble(PyObject* object, double* value) {
   return ERR_TYPE;
 }
 
+int TextOf(PyObject* object, const char** text, Py_ssize_t* length) {
+  *length = -1;
+  *text = nullptr;
+  if (PyUnicode_Check(object)) {
+    *text = PyUnicode_AsUTF8AndSize(object, length);
+    if (*text) return kOk;
+    PyErr_Clear();
+    *length = -1;
+    return ERR_TYPE;
+  }
+  if (object == Py_None) return kOk;
+  char* pointer = nullptr;
+  if (!CharPointerOf(object, &pointer)) return ERR_TYPE;
+  *text = pointer;
+  return kOk;
+}
+
 int AsCString(PyObject* object, char** value, bool* copied) {
   *copied = false;
-  if (PyUnicode_Check(object)) {
-    Py_ssize_t length = 0;
-    const char* utf8 = PyUnicode_AsUTF8AndSize(object, &length);
-    if (!utf8) {
-      PyErr_Clear();
-      return ERR_TYPE;
-    }
-    char* copy = new char[static_cast<std::size_t>(length) + 1];
-    std::memcpy(copy, utf8, static_cast<std::size_t>(length) + 1);
-    *value = copy;
-    *copied = true;
+  const char* text = nullptr;
+  Py_ssize_t length = -1;
+  const int status = TextOf(object, &text, &length);
+  if (status != kOk) return status;
+  if (length < 0) {  // None or a char * proxy: its own pointer
+    *value = const_cast<char*>(text);
     return kOk;
   }
-  if (object == Py_None) {
-    *value = nullptr;
-    return kOk;
-  }
-  return CharPointerOf(object, value) ? kOk : ERR_TYPE;
+  char* copy = new char[static_cast<std::size_t>(length) + 1];
+  std::memcpy(copy, text, static_cast<std::size_t>(length) + 1);
+  *value = copy;
+  *copied = true;
+  return kOk;
 }
 
 int AsFixedCString(PyObject* object, char* array, std::size_t size) {
   const char* source = nullptr;
-  std::size_t count = 0;
-  if (PyUnicode_Check(object)) {
-    Py_ssize_t length = 0;
-    source = PyUnicode_AsUTF8AndSize(object, &length);
-    if (!source) {
-      PyErr_Clear();
-      return ERR_TYPE;
-    }
-    count = static_cast<std::size_t>(length) + 1;
-  } else if (object != Py_None) {
-    char* text = nullptr;
-    if (!CharPointerOf(object, &text)) return ERR_TYPE;
-    source = text;
-    count = text ? std::strlen(text) + 1 : 0;
-  }
+  Py_ssize_t length = -1;
+  const int status = TextOf(object, &source, &length);
+  if (status != kOk) return status;
+  const std::size_t count = length >= 0 ? static_cast<std::size_t>(length) + 1
+                            : source    ? std::strlen(source) + 1
+                                        : 0;
   if (count > size) return ERR_TYPE;
   if (count) std::memcpy(array, source, count);
   std::memset(array + count, 0, size - count);

@@ -1,4 +1,5 @@
 // The proxy type, wrapping and unwrapping of native pointers, class bindings.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,28 @@ namespace vrt {
 namespace {
 
 VeltranePyObject* AsProxy(PyObject* o) { return reinterpret_cast<VeltranePyObject*>(o); }
+
+// Nearly every call that hands out an object makes a proxy, and most die
+// soon: the memory of a few dead ones is kept for the next (used under the
+// interpreter lock, like every proxy).
+constexpr int kSpareProxies = 32;
+PyObject* gSpareProxies[kSpareProxies];
+int gSpareCount = 0;
+
+VeltranePyObject* AllocateProxy(PyTypeObject* type) {
+  if (gSpareCount) {
+    return reinterpret_cast<VeltranePyObject*>(PyObject_Init(gSpareProxies[--gSpareCount], type));
+  }
+  return PyObject_New(VeltranePyObject, type);
+}
+
+void FreeProxy(PyObject* self) {
+  if (gSpareCount < kSpareProxies) {
+    gSpareProxies[gSpareCount++] = self;
+  } else {
+    PyObject_Free(self);
+  }
+}
 
 // Capsule references follow the ownership flag.
 void TakeCapsuleReference() {
@@ -145,7 +168,7 @@ void ProxyDealloc(PyObject* self) {
     DropCapsuleReference();
   }
   Py_XDECREF(next);
-  PyObject_Free(self);
+  FreeProxy(self);
 }
 
 PyMethodDef kProxyMethods[] = {
@@ -164,6 +187,55 @@ PyNumberMethods kProxyNumber = [] {
   return n;
 }();
 
+// The slot that holds `this` in `object`, or null when the object's type
+// keeps it some other way (learning the type's way if it is not known yet).
+PyObject** ThisSlot(PyObject* object) {
+  if (PyObject** slot = KnownThisSlot(object)) return slot;
+  ThisSlotEntry* entry = &gThisSlots[ThisSlotIndex(Py_TYPE(object))];
+  if (entry->type == Py_TYPE(object) && entry->version && entry->version == Py_TYPE(object)->tp_version_tag) {
+    return nullptr;  // known to keep `this` otherwise
+  }
+  const Py_ssize_t offset = LearnThisSlot(Py_TYPE(object), entry);
+  return offset ? reinterpret_cast<PyObject**>(reinterpret_cast<char*>(object) + offset) : nullptr;
+}
+
+// `this` of an object, as PyObject_GetOptionalAttr gives it: 1 with a new
+// reference, 0 when there is none (no error set), -1 with an error.
+int GetThis(PyObject* object, PyObject** value) {
+  if (PyObject** slot = ThisSlot(object)) {
+    *value = Py_XNewRef(*slot);
+    return *value ? 1 : 0;
+  }
+  return PyObject_GetOptionalAttr(object, ThisName(), value);
+}
+
+int SetThis(PyObject* object, PyObject* value) {
+  if (PyObject** slot = ThisSlot(object)) {
+    Py_XSETREF(*slot, Py_NewRef(value));
+    return 0;
+  }
+  return PyObject_SetAttr(object, ThisName(), value);
+}
+
+// The empty keyword dictionary of a class's allocation slot: kept for the
+// next instance as long as nobody else holds it and it is still empty, so
+// it is as good as a new one.
+PyObject* gSpareKeywords = nullptr;
+
+PyObject* TakeKeywords() {
+  PyObject* kwargs = gSpareKeywords;
+  gSpareKeywords = nullptr;  // a nested call makes its own
+  return kwargs ? kwargs : PyDict_New();
+}
+
+void GiveBackKeywords(PyObject* kwargs) {
+  if (kwargs && !gSpareKeywords && Py_REFCNT(kwargs) == 1 && PyDict_GET_SIZE(kwargs) == 0) {
+    gSpareKeywords = kwargs;
+  } else {
+    Py_XDECREF(kwargs);
+  }
+}
+
 PyObject* MakeClassInstance(ClassBinding* binding, PyObject* proxy) {
   PyObject* instance = nullptr;
   if (binding->newRaw) {
@@ -171,18 +243,18 @@ PyObject* MakeClassInstance(ClassBinding* binding, PyObject* proxy) {
   } else if (PyType_Check(binding->newArgs)) {
     PyTypeObject* cls = reinterpret_cast<PyTypeObject*>(binding->newArgs);
     PyObject* args = PyTuple_New(0);
-    PyObject* kwargs = args ? PyDict_New() : nullptr;
+    PyObject* kwargs = args ? TakeKeywords() : nullptr;
     if (kwargs && cls->tp_new) {
       instance = cls->tp_new(cls, args, kwargs);
     } else if (kwargs) {
       PyErr_Format(PyExc_TypeError, "cannot create '%s' instances", cls->tp_name);
     }
     Py_XDECREF(args);
-    Py_XDECREF(kwargs);
+    GiveBackKeywords(kwargs);
   } else {
     PyErr_SetString(PyExc_TypeError, "the registered class cannot make instances");
   }
-  if (instance && PyObject_SetAttr(instance, ThisName(), proxy) < 0) Py_CLEAR(instance);
+  if (instance && SetThis(instance, proxy) < 0) Py_CLEAR(instance);
   Py_DECREF(proxy);
   return instance;
 }
@@ -229,6 +301,26 @@ void SetClassBinding(TypeRecord* record, ClassBinding* binding) {
 
 }  // namespace
 
+ThisSlotEntry gThisSlots[kThisSlotEntries];
+
+Py_ssize_t LearnThisSlot(PyTypeObject* type, ThisSlotEntry* entry) {
+  *entry = ThisSlotEntry{};
+  // The lookup gives the type a version tag if it has none.
+  PyObject* descriptor = _PyType_Lookup(type, ThisName());
+  Py_ssize_t offset = 0;
+  if (descriptor && Py_IS_TYPE(descriptor, &PyMemberDescr_Type) &&
+      type->tp_getattro == PyObject_GenericGetAttr && type->tp_setattro == PyObject_GenericSetAttr &&
+      PyType_IsSubtype(type, PyDescr_TYPE(descriptor))) {
+    const PyMemberDef* member = reinterpret_cast<PyMemberDescrObject*>(descriptor)->d_member;
+    if (member->type == Py_T_OBJECT_EX && !(member->flags & (Py_READONLY | Py_RELATIVE_OFFSET)) &&
+        member->offset > 0) {
+      offset = member->offset;
+    }
+  }
+  if (type->tp_version_tag) *entry = ThisSlotEntry{type, type->tp_version_tag, offset};
+  return offset;
+}
+
 PyObject* ThisName() {
   State& s = S();
   if (!s.thisName) s.thisName = PyUnicode_InternFromString("this");
@@ -259,12 +351,12 @@ bool IsForeignProxy(PyTypeObject* type) {
 }
 
 PyObject* NewProxy(void* pointer, TypeRecord* type, int own, int readOnly) {
-  PyTypeObject* proxyType = ProxyType();
+  PyTypeObject* proxyType = S().proxyType ? S().proxyType : ProxyType();
   if (!proxyType) {
     PyErr_SetString(PyExc_SystemError, "the proxy type could not be made");
     return nullptr;
   }
-  VeltranePyObject* proxy = PyObject_New(VeltranePyObject, proxyType);
+  VeltranePyObject* proxy = AllocateProxy(proxyType);
   if (!proxy) return nullptr;
   proxy->pointer = pointer;
   proxy->type = type;
@@ -284,14 +376,14 @@ PyObject* WrapPointer(void* pointer, TypeRecord* type, int flags) {
   return MakeClassInstance(binding, proxy);
 }
 
-PyObject* FindProxy(PyObject* object) {
+PyObject* FindProxyChain(PyObject* object) {
   if (IsProxy(object)) return Py_NewRef(object);
   // Each later step holds a reference: `this` may be computed and owned by
   // nobody else.  A missing `this` raises nothing.
   PyObject* current = Py_NewRef(object);
   for (int depth = 0; depth < 64; ++depth) {
     PyObject* value = nullptr;
-    const int found = PyObject_GetOptionalAttr(current, ThisName(), &value);
+    const int found = GetThis(current, &value);
     Py_DECREF(current);
     if (found <= 0) {
       PyErr_Clear();
@@ -338,17 +430,25 @@ Unwrapped UnwrapPointer(PyObject* object, TypeRecord* wanted, int flags) {
   return UnwrapProxyChain(found, wanted, flags);
 }
 
-PyObject* InitInstance(PyObject*, PyObject* args) {
-  PyObject* argv[2];
-  if (UnpackArgs(args, "initinstance", 2, 2, argv) < 0) return nullptr;
-  if (PyObject* found = FindProxy(argv[0])) {
-    PyObject* done = ProxyAppend(found, argv[1]);
-    Py_DECREF(found);
-    if (!done) return nullptr;
-    Py_DECREF(done);
-  } else if (PyObject_SetAttr(argv[0], ThisName(), argv[1]) < 0) {
-    return nullptr;
+int AttachProxy(PyObject* self, PyObject* proxy) {
+  // The common case, a new object of a package class: `this` is not set yet.
+  if (PyObject** slot = KnownThisSlot(self); slot && !*slot) {
+    *slot = Py_NewRef(proxy);
+    return 0;
   }
+  if (PyObject* found = FindProxy(self)) {
+    PyObject* done = ProxyAppend(found, proxy);
+    Py_DECREF(found);
+    if (!done) return -1;
+    Py_DECREF(done);
+    return 0;
+  }
+  return SetThis(self, proxy);
+}
+
+PyObject* InitInstance(PyObject*, PyObject* args) {
+  Call call(args, "initinstance", 2);
+  if (!call || AttachProxy(call.arg(1), call.arg(2)) < 0) return nullptr;
   Py_RETURN_NONE;
 }
 

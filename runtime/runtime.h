@@ -140,8 +140,50 @@ inline PyObject* WrapPointer(void* pointer, TypeId id, int flags) {
   return WrapPointer(pointer, Type(id), flags);
 }
 
-// The proxy that an object carries, as a new reference, or null (no error set).
-PyObject* FindProxy(PyObject* object);
+// Where `this` lives.  The package's classes keep it in a slot of their
+// shared base class.  For a type whose attribute lookup and assignment are
+// the generic ones and whose `this` is such a slot, the slot's offset is
+// remembered with the type's version tag, which the interpreter clears
+// whenever the type or one of its bases changes; reading and writing the
+// slot then does what the generic lookup would do, without the lookup.
+// Types that keep `this` otherwise are remembered too, with offset 0.  The
+// entries are used under the interpreter lock.
+struct ThisSlotEntry {
+  PyTypeObject* type;
+  unsigned int version;  // 0: the entry holds nothing
+  Py_ssize_t offset;
+};
+constexpr std::size_t kThisSlotEntries = 64;
+extern ThisSlotEntry gThisSlots[kThisSlotEntries];
+
+inline std::size_t ThisSlotIndex(PyTypeObject* type) {
+  const auto address = reinterpret_cast<std::uintptr_t>(type);
+  return ((address >> 4) ^ (address >> 10)) % kThisSlotEntries;
+}
+// Fills the entry of `type`; the offset of `this` in its instances, or 0.
+Py_ssize_t LearnThisSlot(PyTypeObject* type, ThisSlotEntry* entry);
+
+// The slot of `this` in `object` when its type is known to keep it in one.
+inline PyObject** KnownThisSlot(PyObject* object) {
+  PyTypeObject* type = Py_TYPE(object);
+  const ThisSlotEntry& entry = gThisSlots[ThisSlotIndex(type)];
+  if (entry.type != type || entry.version != type->tp_version_tag || !entry.offset) return nullptr;
+  return reinterpret_cast<PyObject**>(reinterpret_cast<char*>(object) + entry.offset);
+}
+
+// The proxy that an object is or carries in `this` (following `this` as far
+// as it goes), as a new reference, or null (no error set).
+PyObject* FindProxyChain(PyObject* object);
+inline PyObject* FindProxy(PyObject* object) {
+  PyTypeObject* proxyType = S().proxyType;
+  if (Py_TYPE(object) == proxyType) return Py_NewRef(object);
+  if (PyObject** slot = KnownThisSlot(object)) {  // an instance of a package class
+    PyObject* value = *slot;
+    if (!value) return nullptr;  // `this` not set: the generic lookup finds none either
+    if (Py_TYPE(value) == proxyType) return Py_NewRef(value);
+  }
+  return FindProxyChain(object);
+}
 
 struct Unwrapped {
   int status = ERR_FAIL;
@@ -154,6 +196,9 @@ Unwrapped UnwrapPointer(PyObject* object, TypeRecord* wanted, int flags);
 // The same from a proxy that FindProxy found (its reference is taken over).
 Unwrapped UnwrapProxyChain(PyObject* found, TypeRecord* wanted, int flags);
 
+// What `Class_init` does: `proxy` becomes `this` of `self`, or, when self
+// already carries a proxy, goes right behind that one.  -1 with an error.
+int AttachProxy(PyObject* self, PyObject* proxy);
 PyObject* InitInstance(PyObject* self, PyObject* args);      // "Class_init"
 PyObject* RegisterClass(TypeId id, PyObject* argument);       // "<Class>_register"
 
@@ -181,6 +226,10 @@ int AsDouble(PyObject* object, double* value);
 // A str gives a new UTF-8 copy (*copied = true, free with delete[]); None gives
 // null; a proxy of char * gives its pointer.
 int AsCString(PyObject* object, char** value, bool* copied);
+// The same text without a copy: a str's own UTF-8 bytes (*length of them
+// before the NUL), or null for None, or a char * proxy's pointer (*length -1
+// for these two).
+int TextOf(PyObject* object, const char** text, Py_ssize_t* length);
 int AsFixedCString(PyObject* object, char* array, std::size_t size);
 
 PyObject* FromUInt64(unsigned long long value);

@@ -26,7 +26,7 @@ import zipfile
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-MODULES = ["_VeltraneCore", "_VeltraneOrvellaRouter", "_VeltraneTessilon"]
+MODULES = ["_VeltraneCore", "_VeltraneOrvellaRouter", "_VeltraneTessilon", "_construct"]
 LIBRARIES = ["VeltraneCorex64", "VeltraneImageProcessingx64", "VeltraneOrvellaRouterx64", "VeltraneTessilonx64"]
 FIXTURE = "qr.png"
 
@@ -108,14 +108,15 @@ def check_wheel(wheel, project):
 
 
 PROBE = """
-import json, sys
+import json, os, sys
 import veltrane
 from veltrane.router import COrvellaRouter
 with open(sys.argv[1], "rb") as f:
     result = COrvellaRouter().capture(f.read())
 texts = [item.get_text() for item in result.get_decoded_barcodes_result().get_items()]
 with open("/proc/self/maps") as f:
-    loaded = sorted({line.split()[-1] for line in f if "Veltrane" in line})
+    package = os.path.dirname(veltrane.__file__) + os.sep
+    loaded = sorted({line.split()[-1] for line in f if line.split()[-1].startswith(package)})
 print(json.dumps({"package": veltrane.__file__, "texts": texts, "loaded": loaded}))
 """
 

@@ -16,6 +16,7 @@ import unittest
 
 import test_barcode_elements as elements
 from veltrane import barcode, core, router
+from veltrane._construct import Constructor as _Constructor
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.abspath(os.environ.get("VELTRANE_BUILD_DIR", os.path.join(ROOT, "build")))
@@ -51,6 +52,8 @@ def functions_of(cls):
             continue
         if isinstance(value, (staticmethod, classmethod)):
             value = value.__func__
+        if isinstance(value, _Constructor):
+            value = value.__wrapped__  # the typed signature of a native __init__
         if inspect.isfunction(value):
             yield name, value
         elif isinstance(value, property):

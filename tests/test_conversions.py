@@ -85,6 +85,11 @@ class ScalarTests(unittest.TestCase):
             (True, OK, 1),
             (False, OK, 0),
             (IntSub(5), OK, 5),
+            (2**30 - 1, OK, 2**30 - 1),  # the largest int of one digit, then the smallest of two
+            (2**30, OK, 2**30),
+            (-2**30 + 1, OK, -2**30 + 1),
+            (-2**30, OK, -2**30),
+            (IntSub(-2**31), OK, -2**31),
             (-2**31, OK, -2**31),
             (2**31 - 1, OK, 2**31 - 1),
             (2**31, ERR_OVERFLOW, None),
@@ -101,8 +106,11 @@ class ScalarTests(unittest.TestCase):
             (0, OK, 0),
             (255, OK, 255),
             (True, OK, 1),
+            (IntSub(7), OK, 7),
             (256, ERR_OVERFLOW, None),
             (-1, ERR_OVERFLOW, None),
+            (2**30, ERR_OVERFLOW, None),
+            (-2**30, ERR_OVERFLOW, None),
             (2**64, ERR_OVERFLOW, None),
             (1.0, ERR_TYPE, None),
             ("1", ERR_TYPE, None),
@@ -111,9 +119,14 @@ class ScalarTests(unittest.TestCase):
     def test_as_uint64(self):
         self.check_table(rt.as_uint64, [
             (0, OK, 0),
+            (2**30 - 1, OK, 2**30 - 1),
+            (2**30, OK, 2**30),
             (2**31, OK, 2**31),
             (2**64 - 1, OK, 2**64 - 1),
+            (True, OK, 1),
             (-1, ERR_OVERFLOW, None),
+            (-2**30 + 1, ERR_OVERFLOW, None),
+            (-2**30, ERR_OVERFLOW, None),
             (2**64, ERR_OVERFLOW, None),
             (1.0, ERR_TYPE, None),
         ])
@@ -131,6 +144,8 @@ class ScalarTests(unittest.TestCase):
     def test_as_double(self):
         self.check_table(rt.as_double, [
             (3, OK, 3.0),
+            (-2**30 + 1, OK, float(-2**30 + 1)),
+            (2**53 + 1, OK, float(2**53 + 1)),  # rounded as PyLong_AsDouble rounds
             (-2.5, OK, -2.5),
             (FloatSub(1.25), OK, 1.25),
             (True, OK, 1.0),

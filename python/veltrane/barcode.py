@@ -7,7 +7,8 @@ from typing import Any, overload
 
 from . import _VeltraneCore as _core
 from . import _VeltraneTessilon as _barcode
-from ._binding import constants as _constants, field as _field_of
+from ._binding import NativeObject as _NativeObject, constants as _constants
+from ._binding import constructor as _constructor, field as _field_of
 from .core import (CCapturedResultBase, CCapturedResultItem, CImageData, CImageTag, CQuadrilateral,
                    CRegionObjectElement, _kept_by)
 
@@ -50,7 +51,7 @@ def _mode_list(field: str, attribute: str, count: int) -> Any:
     return property(get, set, doc=f"{count} mode values, in the order they are tried.")
 
 
-class SimplifiedTessilonSettings:
+class SimplifiedTessilonSettings(_NativeObject):
     """The barcode reader's simplified settings.
 
     A new object holds zeros everywhere and empty texts.  The object that the
@@ -61,8 +62,8 @@ class SimplifiedTessilonSettings:
 
     __destroy__ = _barcode.delete_SimplifiedTessilonSettings
 
-    def __init__(self) -> None:
-        _barcode.Class_init(self, _barcode.new_SimplifiedTessilonSettings())
+    @_constructor(_barcode.new_SimplifiedTessilonSettings)
+    def __init__(self) -> None: ...
 
     barcode_format_ids: int = _field("SimplifiedTessilonSettings_barcodeFormatIds",
                                 "The formats to read, a mask of BF_ constants (0 to 2**64-1).")
@@ -84,14 +85,14 @@ class SimplifiedTessilonSettings:
 _barcode.SimplifiedTessilonSettings_register(SimplifiedTessilonSettings)
 
 
-class CBarcodeDetails:
+class CBarcodeDetails(_NativeObject):
     """The symbology-specific details of a barcode; decoded barcodes hand
     out one of the derived classes."""
 
     __destroy__ = _barcode.delete_CBarcodeDetails
 
-    def __init__(self) -> None:
-        _barcode.Class_init(self, _barcode.new_CBarcodeDetails())
+    @_constructor(_barcode.new_CBarcodeDetails)
+    def __init__(self) -> None: ...
 
 
 _barcode.CBarcodeDetails_register(CBarcodeDetails)
@@ -111,8 +112,8 @@ class COneDCodeDetails(CBarcodeDetails):
     @overload
     def __init__(self, other: COneDCodeDetails, /) -> None: ...
 
-    def __init__(self, *args: Any) -> None:
-        _barcode.Class_init(self, _barcode.new_COneDCodeDetails(*args))
+    @_constructor(_barcode.new_COneDCodeDetails)
+    def __init__(self, *args: Any) -> None: ...
 
     start_chars_bytes: bytes = _field("COneDCodeDetails_startCharsBytes")
     start_chars_bytes_length: int = _field("COneDCodeDetails_startCharsBytesLength")
@@ -137,8 +138,8 @@ class CQRCodeDetails(CBarcodeDetails):
 
     __destroy__ = _barcode.delete_CQRCodeDetails
 
-    def __init__(self, *args: int) -> None:
-        _barcode.Class_init(self, _barcode.new_CQRCodeDetails(*args))
+    @_constructor(_barcode.new_CQRCodeDetails)
+    def __init__(self, *args: int) -> None: ...
 
     rows: int = _field("CQRCodeDetails_rows")
     columns: int = _field("CQRCodeDetails_columns")
@@ -165,8 +166,8 @@ class CPDF417Details(CBarcodeDetails):
 
     __destroy__ = _barcode.delete_CPDF417Details
 
-    def __init__(self, *args: int) -> None:
-        _barcode.Class_init(self, _barcode.new_CPDF417Details(*args))
+    @_constructor(_barcode.new_CPDF417Details)
+    def __init__(self, *args: int) -> None: ...
 
     rows: int = _field("CPDF417Details_rows")
     columns: int = _field("CPDF417Details_columns")
@@ -186,8 +187,8 @@ class CDataMatrixDetails(CBarcodeDetails):
 
     __destroy__ = _barcode.delete_CDataMatrixDetails
 
-    def __init__(self, *args: int) -> None:
-        _barcode.Class_init(self, _barcode.new_CDataMatrixDetails(*args))
+    @_constructor(_barcode.new_CDataMatrixDetails)
+    def __init__(self, *args: int) -> None: ...
 
     rows: int = _field("CDataMatrixDetails_rows")
     columns: int = _field("CDataMatrixDetails_columns")
@@ -205,8 +206,8 @@ class CAztecDetails(CBarcodeDetails):
 
     __destroy__ = _barcode.delete_CAztecDetails
 
-    def __init__(self, *args: int) -> None:
-        _barcode.Class_init(self, _barcode.new_CAztecDetails(*args))
+    @_constructor(_barcode.new_CAztecDetails)
+    def __init__(self, *args: int) -> None: ...
 
     rows: int = _field("CAztecDetails_rows")
     columns: int = _field("CAztecDetails_columns")
@@ -216,15 +217,15 @@ class CAztecDetails(CBarcodeDetails):
 _barcode.CAztecDetails_register(CAztecDetails)
 
 
-class CECISegment:
+class CECISegment(_NativeObject):
     """One ECI segment of a barcode's data: the ECI value, the name of its
     character set (or None), and where the segment starts and how long it
     is.  A new segment holds zeros and no character set."""
 
     __destroy__ = _barcode.delete_CECISegment
 
-    def __init__(self) -> None:
-        _barcode.Class_init(self, _barcode.new_CECISegment())
+    @_constructor(_barcode.new_CECISegment)
+    def __init__(self) -> None: ...
 
     eci_value: int = _field("CECISegment_eciValue")
     charset_encoding: str | None = _field("CECISegment_charsetEncoding")
@@ -235,13 +236,13 @@ class CECISegment:
 _barcode.CECISegment_register(CECISegment)
 
 
-class CTessilonModule:
+class CTessilonModule(_NativeObject):
     """The barcode reader library."""
 
     __destroy__ = _barcode.delete_CTessilonModule
 
-    def __init__(self) -> None:
-        _barcode.Class_init(self, _barcode.new_CTessilonModule())
+    @_constructor(_barcode.new_CTessilonModule)
+    def __init__(self) -> None: ...
 
     @staticmethod
     def get_version() -> str:
@@ -365,8 +366,8 @@ class CLocalizedBarcodeElement(CRegionObjectElement):
 
     __destroy__ = _core.CRegionObjectElement_Release
 
-    def __init__(self) -> None:
-        _barcode.Class_init(self, _barcode.CTessilonModule_CreateLocalizedBarcodeElement())
+    @_constructor(_barcode.CTessilonModule_CreateLocalizedBarcodeElement)
+    def __init__(self) -> None: ...
 
     def get_possible_formats(self) -> int:
         return _barcode.CLocalizedBarcodeElement_GetPossibleFormats(self)
@@ -404,8 +405,8 @@ class CDecodedBarcodeElement(CRegionObjectElement):
 
     __destroy__ = _core.CRegionObjectElement_Release
 
-    def __init__(self) -> None:
-        _barcode.Class_init(self, _barcode.CTessilonModule_CreateDecodedBarcodeElement())
+    @_constructor(_barcode.CTessilonModule_CreateDecodedBarcodeElement)
+    def __init__(self) -> None: ...
 
     def get_format(self) -> int:
         return _barcode.CDecodedBarcodeElement_GetFormat(self)

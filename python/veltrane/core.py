@@ -2,9 +2,12 @@
 
 Every class here follows one pattern: the constructor asks the native module
 for a new object (a bare proxy that owns it) and attaches it with
-``Class_init``; ``__destroy__`` is the module function that frees the native
-object when its last owner goes; ``<Class>_register`` makes the native module
-hand out instances of the class wherever it returns such an object.
+``Class_init``, or with the same steps in one native call where the
+constructor does nothing else (``_binding.constructor``);
+``__destroy__`` is the module function that frees the native object when its
+last owner goes; ``<Class>_register`` makes the native module hand out
+instances of the class wherever it returns such an object.  The classes
+derive from ``_binding.NativeObject``, which keeps ``this`` in a slot.
 """
 
 from __future__ import annotations
@@ -13,7 +16,8 @@ import typing
 from typing import Any, Iterable, Optional, overload
 
 from . import _VeltraneCore as _core
-from ._binding import constants as _constants, field as _field_of
+from ._binding import NativeObject as _NativeObject, constants as _constants
+from ._binding import constructor as _constructor, field as _field_of
 
 
 def _kept_by(view: Any, owner: object) -> Any:
@@ -33,7 +37,7 @@ if typing.TYPE_CHECKING:
     def __getattr__(name: str) -> int: ...
 
 
-class CPoint:
+class CPoint(_NativeObject):
     """A point with integer coordinates.
 
     ``CPoint()`` is (0, 0), ``CPoint(x, y)`` takes two ints in the 32-bit
@@ -50,8 +54,8 @@ class CPoint:
     @overload
     def __init__(self, other: CPoint, /) -> None: ...
 
-    def __init__(self, *args: Any) -> None:
-        _core.Class_init(self, _core.new_CPoint(*args))
+    @_constructor(_core.new_CPoint)
+    def __init__(self, *args: Any) -> None: ...
 
     x: int = property(_core.CPoint_Getx, _core.CPoint_Setx, doc="The x coordinate.")
     y: int = property(_core.CPoint_Gety, _core.CPoint_Sety, doc="The y coordinate.")
@@ -87,7 +91,7 @@ def _field(name: str, doc: str | None = None) -> Any:
     return _field_of(_core, name, doc)
 
 
-class CLineSegment:
+class CLineSegment(_NativeObject):
     """A line segment from a start point to an end point, with an id.
 
     ``CLineSegment()`` or ``CLineSegment(start, end, id)``.  The points it
@@ -101,8 +105,8 @@ class CLineSegment:
     @overload
     def __init__(self, start: CPoint, end: CPoint, id: int, /) -> None: ...
 
-    def __init__(self, *args: Any) -> None:
-        _core.Class_init(self, _core.new_CLineSegment(*args))
+    @_constructor(_core.new_CLineSegment)
+    def __init__(self, *args: Any) -> None: ...
 
     def get_start_point(self) -> CPoint:
         return _core.CLineSegment_GetStartPoint(self)
@@ -126,15 +130,15 @@ class CLineSegment:
 _core.CLineSegment_register(CLineSegment)
 
 
-class CCorner:
+class CCorner(_NativeObject):
     """Where two line segments meet: a type (``CT_`` constant), the
     intersection point and the two lines.  Reading a member gives a view;
     assigning one copies the value in."""
 
     __destroy__ = _core.delete_CCorner
 
-    def __init__(self) -> None:
-        _core.Class_init(self, _core.new_CCorner())
+    @_constructor(_core.new_CCorner)
+    def __init__(self) -> None: ...
 
     type: int = _field("CCorner_type", "The corner type, a CT_ constant.")
     intersection: CPoint = _field("CCorner_intersection")
@@ -145,13 +149,13 @@ class CCorner:
 _core.CCorner_register(CCorner)
 
 
-class CEdge:
+class CEdge(_NativeObject):
     """An edge between two corners."""
 
     __destroy__ = _core.delete_CEdge
 
-    def __init__(self) -> None:
-        _core.Class_init(self, _core.new_CEdge())
+    @_constructor(_core.new_CEdge)
+    def __init__(self) -> None: ...
 
     start_corner: CCorner = _field("CEdge_startCorner")
     end_corner: CCorner = _field("CEdge_endCorner")
@@ -160,7 +164,7 @@ class CEdge:
 _core.CEdge_register(CEdge)
 
 
-class CQuadrilateral:
+class CQuadrilateral(_NativeObject):
     """Four corner points and an id: the location type of the SDK.
 
     ``points`` is a list of the four corners.  Its items are views into the
@@ -210,13 +214,13 @@ class CQuadrilateral:
 _core.CQuadrilateral_register(CQuadrilateral)
 
 
-class CRect:
+class CRect(_NativeObject):
     """A rectangle: top, left, right, bottom and an id, all ints."""
 
     __destroy__ = _core.delete_CRect
 
-    def __init__(self) -> None:
-        _core.Class_init(self, _core.new_CRect())
+    @_constructor(_core.new_CRect)
+    def __init__(self) -> None: ...
 
     top: int = _field("CRect_top")
     left: int = _field("CRect_left")
@@ -231,13 +235,13 @@ class CRect:
 _core.CRect_register(CRect)
 
 
-class CContour:
+class CContour(_NativeObject):
     """A polygon given by its points."""
 
     __destroy__ = _core.delete_CContour
 
-    def __init__(self) -> None:
-        _core.Class_init(self, _core.new_CContour())
+    @_constructor(_core.new_CContour)
+    def __init__(self) -> None: ...
 
     def set_points(self, points: list[CPoint]) -> None:
         """Replaces the points with copies of the given list of CPoint."""
@@ -254,7 +258,7 @@ class CContour:
 _core.CContour_register(CContour)
 
 
-class CVector4:
+class CVector4(_NativeObject):
     """Four ints: ``CVector4()``, ``CVector4(a, b, c, d)`` or ``CVector4(other)``.
     Indexes 0 to 3, iterates and unpacks as its four values."""
 
@@ -267,8 +271,8 @@ class CVector4:
     @overload
     def __init__(self, other: CVector4, /) -> None: ...
 
-    def __init__(self, *args: Any) -> None:
-        _core.Class_init(self, _core.new_CVector4(*args))
+    @_constructor(_core.new_CVector4)
+    def __init__(self, *args: Any) -> None: ...
 
     value: list[int] = _field("CVector4_value", "The four values as a list.")
 
@@ -291,7 +295,7 @@ class CVector4:
 _core.CVector4_register(CVector4)
 
 
-class CImageData:
+class CImageData(_NativeObject):
     """An image: its pixel bytes with width, height, stride, pixel format
     (an ``IPF_`` constant), orientation and an optional image tag.
 
@@ -308,8 +312,8 @@ class CImageData:
     def __init__(self, data: bytes, width: int, height: int, stride: int, pixel_format: int,
                  orientation: int = 0, tag: CImageTag | None = None, /) -> None: ...
 
-    def __init__(self, *args: Any) -> None:
-        _core.Class_init(self, _core.new_CImageData(*args))
+    @_constructor(_core.new_CImageData)
+    def __init__(self, *args: Any) -> None: ...
 
     def get_bytes(self) -> bytes:
         return _core.CImageData_GetBytes(self)
@@ -345,7 +349,7 @@ class CImageData:
 _core.CImageData_register(CImageData)
 
 
-class CImageTag:
+class CImageTag(_NativeObject):
     """Where an image came from.  Subclass it for a tag of your own and
     answer ``get_type`` (an ``ITT_`` constant) and ``clone`` (a new tag
     of the same kind, which the SDK then owns); the SDK may call both from
@@ -450,13 +454,13 @@ class CVideoFrameTag(CImageTag):
 _core.CVideoFrameTag_register(CVideoFrameTag)
 
 
-class CCoreModule:
+class CCoreModule(_NativeObject):
     """The core library."""
 
     __destroy__ = _core.delete_CCoreModule
 
-    def __init__(self) -> None:
-        _core.Class_init(self, _core.new_CCoreModule())
+    @_constructor(_core.new_CCoreModule)
+    def __init__(self) -> None: ...
 
     @staticmethod
     def get_version() -> str:
@@ -466,15 +470,15 @@ class CCoreModule:
 _core.CCoreModule_register(CCoreModule)
 
 
-class IntermediateResultExtraInfo:
+class IntermediateResultExtraInfo(_NativeObject):
     """What the SDK tells with each intermediate result: the target region's
     name, the task's name, whether it is a section-level result and the
     section type (an ``ST_`` constant)."""
 
     __destroy__ = _core.delete_IntermediateResultExtraInfo
 
-    def __init__(self) -> None:
-        _core.Class_init(self, _core.new_IntermediateResultExtraInfo())
+    @_constructor(_core.new_IntermediateResultExtraInfo)
+    def __init__(self) -> None: ...
 
     target_roi_def_name: str | None = _field("IntermediateResultExtraInfo_targetROIDefName")
     task_name: str | None = _field("IntermediateResultExtraInfo_taskName")
@@ -485,14 +489,14 @@ class IntermediateResultExtraInfo:
 _core.IntermediateResultExtraInfo_register(IntermediateResultExtraInfo)
 
 
-class CPDFReadingParameter:
+class CPDFReadingParameter(_NativeObject):
     """How PDF pages are read: mode (a ``PDFRM_`` constant), dpi and raster
     data source (an ``RDS_`` constant)."""
 
     __destroy__ = _core.delete_CPDFReadingParameter
 
-    def __init__(self) -> None:
-        _core.Class_init(self, _core.new_CPDFReadingParameter())
+    @_constructor(_core.new_CPDFReadingParameter)
+    def __init__(self) -> None: ...
 
     mode: int = _field("CPDFReadingParameter_mode")
     dpi: int = _field("CPDFReadingParameter_dpi")
@@ -507,7 +511,7 @@ def get_error_string(error_code: int) -> str:
     return _core.VC_GetErrorString(error_code)
 
 
-class CCapturedResultItem:
+class CCapturedResultItem(_NativeObject):
     """One item of a captured result: its type (a ``CRIT_`` constant) tells
     its kind; items come back as their most specific class."""
 
@@ -543,7 +547,7 @@ class COriginalImageResultItem(CCapturedResultItem):
 _core.COriginalImageResultItem_register(COriginalImageResultItem)
 
 
-class CCapturedResultBase:
+class CCapturedResultBase(_NativeObject):
     """What every captured result tells: the image's hash id and tag, the
     rotation matrix, and the capture's error code and message (``EC_OK``
     and "Successful." when it worked)."""
@@ -570,7 +574,7 @@ class CCapturedResultBase:
 _core.CCapturedResultBase_register(CCapturedResultBase)
 
 
-class CRegionObjectElement:
+class CRegionObjectElement(_NativeObject):
     """A region that a processing step found in an image: its location (a
     CQuadrilateral), its element type (an ``ROET_`` constant), the image the
     location refers to and the element it was found in, if any.  Elements of
@@ -607,8 +611,8 @@ class CPredetectedRegionElement(CRegionObjectElement):
 
     __destroy__ = _core.CRegionObjectElement_Release
 
-    def __init__(self) -> None:
-        _core.Class_init(self, _core.CImageProcessingModule_CreatePredetectedRegionElement())
+    @_constructor(_core.CImageProcessingModule_CreatePredetectedRegionElement)
+    def __init__(self) -> None: ...
 
     def get_mode_name(self) -> str | None:
         return _core.CPredetectedRegionElement_GetModeName(self)
@@ -634,8 +638,8 @@ class CAuxiliaryRegionElement(CRegionObjectElement):
 
     __destroy__ = _core.CRegionObjectElement_Release
 
-    def __init__(self) -> None:
-        _core.Class_init(self, _core.CImageProcessingModule_CreateAuxiliaryRegionElement())
+    @_constructor(_core.CImageProcessingModule_CreateAuxiliaryRegionElement)
+    def __init__(self) -> None: ...
 
     def get_name(self) -> str | None:
         return _core.CAuxiliaryRegionElement_GetName(self)
@@ -658,7 +662,7 @@ class CAuxiliaryRegionElement(CRegionObjectElement):
 _core.CAuxiliaryRegionElement_register(CAuxiliaryRegionElement)
 
 
-class CImageProcessingModule:
+class CImageProcessingModule(_NativeObject):
     """The image processing library's element factories."""
 
     @staticmethod
@@ -670,7 +674,7 @@ class CImageProcessingModule:
         return CAuxiliaryRegionElement()
 
 
-class CImageSourceErrorListener:
+class CImageSourceErrorListener(_NativeObject):
     """Told of the errors of an image source: an image it could not use
     (such as None given to ``add_image_to_buffer``) or a file that could not
     be read.  Subclass it and define ``on_error_received``; give it to the
@@ -689,7 +693,7 @@ class CImageSourceErrorListener:
 _core.CImageSourceErrorListener_register(CImageSourceErrorListener)
 
 
-class CImageSourceAdapter:
+class CImageSourceAdapter(_NativeObject):
     """A source of images for a router's continuous capturing
     (``COrvellaRouter.set_input``).
 

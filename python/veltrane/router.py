@@ -10,7 +10,8 @@ import weakref
 from typing import Any, Iterable, List, Optional, Tuple, Union
 
 from . import _VeltraneOrvellaRouter as _router
-from ._binding import constants as _constants, field as _field_of
+from ._binding import NativeObject as _NativeObject, constants as _constants
+from ._binding import constructor as _constructor, field as _field_of
 from .barcode import CDecodedBarcodesResult, SimplifiedTessilonSettings
 from .core import (CRIT_ORIGINAL_IMAGE, EC_OK, CCapturedResultBase, CCapturedResultItem, CFileImageTag, CImageData,
                    CImageSourceAdapter, CQuadrilateral, _kept_by)
@@ -24,7 +25,7 @@ if typing.TYPE_CHECKING:
     def __getattr__(name: str) -> int: ...
 
 
-class CPresetTemplate:
+class CPresetTemplate(_NativeObject):
     """The names of the built-in capture templates."""
 
     __destroy__ = _router.delete_CPresetTemplate
@@ -44,20 +45,20 @@ class CPresetTemplate:
     PT_RECOGNIZE_NUMBERS_AND_UPPERCASE_LETTERS: str = _router.getPT_RECOGNIZE_NUMBERS_AND_UPPERCASE_LETTERS()
     PT_RECOGNIZE_UPPERCASE_LETTERS: str = _router.getPT_RECOGNIZE_UPPERCASE_LETTERS()
 
-    def __init__(self) -> None:
-        _router.Class_init(self, _router.new_CPresetTemplate())
+    @_constructor(_router.new_CPresetTemplate)
+    def __init__(self) -> None: ...
 
 
 _router.CPresetTemplate_register(CPresetTemplate)
 
 
-class COrvellaRouterModule:
+class COrvellaRouterModule(_NativeObject):
     """The router library."""
 
     __destroy__ = _router.delete_COrvellaRouterModule
 
-    def __init__(self) -> None:
-        _router.Class_init(self, _router.new_COrvellaRouterModule())
+    @_constructor(_router.new_COrvellaRouterModule)
+    def __init__(self) -> None: ...
 
     @staticmethod
     def get_version() -> str:
@@ -101,7 +102,7 @@ class CCapturedResult(CCapturedResultBase):
 _router.CCapturedResult_register(CCapturedResult)
 
 
-class CCapturedResultArray:
+class CCapturedResultArray(_NativeObject):
     """The results of every page of a multi-page capture; indexes and
     iterates as its results."""
 
@@ -150,7 +151,7 @@ class _RouterCall:
         _calls.depth -= 1
 
 
-class COrvellaRouter:
+class COrvellaRouter(_NativeObject):
     """Captures images and reads what the chosen template asks for.
 
     ``capture(source, template_name="")`` takes a file path (str), an encoded
@@ -399,7 +400,7 @@ def _stop_capturing_routers() -> None:
             router.stop_capturing(False, True)
 
 
-class CCapturedResultReceiver:
+class CCapturedResultReceiver(_NativeObject):
     """Receives the results of continuous capturing.  Subclass it, define
     the methods below that you need, and add it with
     ``COrvellaRouter.add_result_receiver``.
@@ -442,7 +443,7 @@ class CCapturedResultReceiver:
 _router.CCapturedResultReceiver_register(CCapturedResultReceiver)
 
 
-class CCapturedResultFilter:
+class CCapturedResultFilter(_NativeObject):
     """Shown the sub-results of each captured result before the receivers
     are given the result.  Subclass it, define any of
     ``on_original_image_result_received``, ``on_decoded_barcodes_received``,
@@ -476,7 +477,7 @@ class CCapturedResultFilter:
 _router.CCapturedResultFilter_register(CCapturedResultFilter)
 
 
-class CCaptureStateListener:
+class CCaptureStateListener(_NativeObject):
     """Told of each change of a router's capturing state.  Subclass it and
     add it with ``COrvellaRouter.add_capture_state_listener``."""
 
@@ -494,7 +495,7 @@ class CCaptureStateListener:
 _router.CCaptureStateListener_register(CCaptureStateListener)
 
 
-class CImageSourceStateListener:
+class CImageSourceStateListener(_NativeObject):
     """Told of the state of a router's input.  Subclass it and add it with
     ``COrvellaRouter.add_image_source_state_listener``."""
 
@@ -512,7 +513,7 @@ class CImageSourceStateListener:
 _router.CImageSourceStateListener_register(CImageSourceStateListener)
 
 
-class CIntermediateResultManager:
+class CIntermediateResultManager(_NativeObject):
     """A router's manager of intermediate results
     (``COrvellaRouter.get_intermediate_result_manager``)."""
 
@@ -528,7 +529,7 @@ class CIntermediateResultManager:
 _router.CIntermediateResultManager_register(CIntermediateResultManager)
 
 
-class CBufferedItemsManager:
+class CBufferedItemsManager(_NativeObject):
     """A router's manager of buffered items
     (``COrvellaRouter.get_buffered_items_manager``)."""
 
@@ -664,7 +665,7 @@ def _embedded(field: str, attribute: str, doc: str) -> Any:
     return property(get, set, doc=doc)
 
 
-class SimplifiedOrvellaSettings:
+class SimplifiedOrvellaSettings(_NativeObject):
     """The router's simplified settings of one template: whether to keep the
     original image, the region of interest (in pixels, or in percent when
     ``roi_measured_in_percentage`` is 1), the number of parallel tasks, a
@@ -674,8 +675,8 @@ class SimplifiedOrvellaSettings:
 
     __destroy__ = _router.delete_SimplifiedOrvellaSettings
 
-    def __init__(self) -> None:
-        _router.Class_init(self, _router.new_SimplifiedOrvellaSettings())
+    @_constructor(_router.new_SimplifiedOrvellaSettings)
+    def __init__(self) -> None: ...
 
     output_original_image: int = _field("SimplifiedOrvellaSettings_outputOriginalImage")
     roi: CQuadrilateral = _embedded("roi", "_roi", "The region of interest, a CQuadrilateral.")

@@ -51,6 +51,9 @@ constexpr Name kNames[] = {
     {"CLocalizedBarcodeElement", Live::LocalizedBarcodeElement},
     {"CDecodedBarcodeElement", Live::DecodedBarcodeElement},
     {"CExtendedBarcodeResult", Live::ExtendedBarcodeResult},
+    {"CIntermediateResultUnit", Live::IntermediateResultUnit},
+    {"CIntermediateResult", Live::IntermediateResult},
+    {"CTextZone", Live::TextZone},
     {"COrvellaRouter", Live::OrvellaRouter},
 };
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == kClasses, "a name for every counter");

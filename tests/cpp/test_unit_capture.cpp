@@ -216,6 +216,23 @@ TEST_F(UnitCaptureTest, TextLineAndDocumentUnitsOnlyComeWithTheirTemplate) {
   EXPECT_EQ(receiver.Of("OnGrayscaleImageUnitReceived").size(), 1u);
 }
 
+// The image of an image unit of any class.
+const CImageData* ImageOf(ir::CIntermediateResultUnit* u) {
+  switch (u->GetType()) {
+    case IRUT_COLOUR_IMAGE: return static_cast<ir::CColourImageUnit*>(u)->GetImageData();
+    case IRUT_SCALED_COLOUR_IMAGE: return static_cast<ir::CScaledColourImageUnit*>(u)->GetImageData();
+    case IRUT_GRAYSCALE_IMAGE: return static_cast<ir::CGrayscaleImageUnit*>(u)->GetImageData();
+    case IRUT_TRANSFORMED_GRAYSCALE_IMAGE: return static_cast<ir::CTransformedGrayscaleImageUnit*>(u)->GetImageData();
+    case IRUT_ENHANCED_GRAYSCALE_IMAGE: return static_cast<ir::CEnhancedGrayscaleImageUnit*>(u)->GetImageData();
+    case IRUT_BINARY_IMAGE: return static_cast<ir::CBinaryImageUnit*>(u)->GetImageData();
+    case IRUT_TEXTURE_REMOVED_GRAYSCALE_IMAGE:
+      return static_cast<ir::CTextureRemovedGrayscaleImageUnit*>(u)->GetImageData();
+    case IRUT_TEXTURE_REMOVED_BINARY_IMAGE: return static_cast<ir::CTextureRemovedBinaryImageUnit*>(u)->GetImageData();
+    case IRUT_TEXT_REMOVED_BINARY_IMAGE: return static_cast<ir::CTextRemovedBinaryImageUnit*>(u)->GetImageData();
+    default: return nullptr;
+  }
+}
+
 // Images: the capture's size, in the format of their kind.
 TEST_F(UnitCaptureTest, ImagesHaveTheCapturesSizeAndTheirFormats) {
   Settings(Template("every", kEveryMode));
@@ -244,8 +261,7 @@ TEST_F(UnitCaptureTest, ImagesHaveTheCapturesSizeAndTheirFormats) {
     };
     for (const auto& row : rows)
       for (ir::CIntermediateResultUnit* u : receiver.Of(row.operation)) {
-        // Every image unit class has GetImageData in the same slot.
-        const CImageData* got = static_cast<ir::CGrayscaleImageUnit*>(u)->GetImageData();
+        const CImageData* got = ImageOf(u);
         ASSERT_NE(got, nullptr) << row.operation;
         EXPECT_EQ(got->GetWidth(), image->GetWidth()) << row.operation;
         EXPECT_EQ(got->GetHeight(), image->GetHeight()) << row.operation;

@@ -344,31 +344,29 @@ TEST_F(UnitCaptureTest, ContoursAreThoseOfTheBinaryImage) {
   }
 }
 
-// The regions the reader searches hold every symbol it read (the centre of
-// each symbol lies in one).
+// The regions the reader searches hold every symbol it read: its four
+// corners lie in one region.
 TEST_F(UnitCaptureTest, PredetectedRegionsCoverTheSymbolsRead) {
-  for (const char* file : {"qr.png", "datamatrix.png", "code128.png", "several.png", "two_code128.png"}) {
+  for (const auto& [file, facts] : capture_support::Fixtures().items()) {
+    if (facts.at("pages") != 1 || facts.at("symbols").at(0).empty()) continue;
     SCOPED_TRACE(file);
     Recorder receiver;
+    receiver.GetObservationParameters()->SetObservedResultUnitTypes(IRUT_PREDETECTED_REGIONS);
     auto result = Hold(Capture(file, &receiver));
     ASSERT_EQ(result->GetErrorCode(), EC_OK);
     auto* regions = receiver.One<ir::CPredetectedRegionsUnit>("OnPredetectedRegionsReceived");
     ASSERT_NE(regions, nullptr);
-    ASSERT_GT(regions->GetCount(), 0);
     auto decoded = Hold(result->GetDecodedBarcodesResult());
     ASSERT_GT(decoded->GetItemsCount(), 0);
     for (int i = 0; i < decoded->GetItemsCount(); ++i) {
       const veltrane::basic_structures::CQuadrilateral where = decoded->GetItem(i)->GetLocation();
-      CPoint centre;
-      for (const CPoint& p : where.points) {
-        centre.coordinate[0] += p.coordinate[0] / 4;
-        centre.coordinate[1] += p.coordinate[1] / 4;
-      }
       bool covered = false;
-      for (int r = 0; r < regions->GetCount(); ++r) {
+      for (int r = 0; r < regions->GetCount() && !covered; ++r) {
         const ir::CPredetectedRegionElement* region = regions->GetPredetectedRegion(r);
         EXPECT_EQ(region->GetElementType(), ROET_PREDETECTED_REGION);
-        covered = covered || region->GetLocation().Contains(&centre);
+        const veltrane::basic_structures::CQuadrilateral q = region->GetLocation();
+        covered = std::all_of(std::begin(where.points), std::end(where.points),
+                              [&](const CPoint& p) { return q.Contains(&p); });
       }
       EXPECT_TRUE(covered) << decoded->GetItem(i)->GetText();
     }
@@ -393,8 +391,8 @@ TEST_F(UnitCaptureTest, TextZonesHoldRowsOfCharacters) {
   const veltrane::basic_structures::CRect box = zone.GetLocation().GetBoundingRect();
   EXPECT_EQ(box.left, 40);
   EXPECT_EQ(box.top, 40);
-  EXPECT_EQ(box.right, 40 + 4 * 14 + 9);
-  EXPECT_EQ(box.bottom, 55);
+  EXPECT_EQ(box.right, 40 + 4 * 14 + 10) << "the outer edge of the last character";
+  EXPECT_EQ(box.bottom, 56);
   const int* indexes = nullptr;
   int n = 0;
   zone.GetCharContoursIndices(&indexes, &n);

@@ -55,7 +55,7 @@ using basic_structures::CQuadrilateral;
 using basic_structures::CVector4;
 using vtsl::engine::Grayscale;
 
-// The units are made from nothing but what this step finds.
+// The section every unit of this step belongs to.
 constexpr SectionType kSection = ST_REGION_PREDETECTION;
 
 // An image unit's copy of the matrix's pixels, rows as they are.

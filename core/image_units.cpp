@@ -2,7 +2,6 @@
 #include "call.h"
 #include "core_module.h"
 #include "fields.h"
-#include "list_unit.h"
 #include "lists.h"
 #include "veltrane/intermediate_results.h"
 

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "call.h"
+#include "core_module.h"
 #include "veltrane/intermediate_results.h"
 
 namespace vrt::core {
@@ -79,10 +80,6 @@ PyObject* SetElement(PyObject* args, const char* name, const char* overloads, co
 }
 
 }  // namespace vrt::core
-
-#define VT_UNIT_TEXT(U) "veltrane::intermediate_results::" #U
-#define VT_UNIT_PARAM(U, qualifier) \
-  ::vrt::Param { ::vrt::TypeId::U, VT_UNIT_TEXT(U) qualifier }
 
 // The overload message of an add or set function whose prototypes take
 // `before`, the element and the matrix, or the same without the matrix.

@@ -384,6 +384,35 @@ PyObject* OddContours(PyObject*, PyObject* args) {
   return WrapPointer(static_cast<CContoursUnit*>(unit), TypeId::CContoursUnit, WRAP_OWN);
 }
 
+// intermediate_result(units): a view of a result that lends the units of the
+// list (not retained: the caller keeps them alive); it lives as long as the
+// process.
+class ListedResult : public veltrane::intermediate_results::CIntermediateResult {
+ public:
+  explicit ListedResult(std::vector<const CIntermediateResultUnit*> units) : units_(std::move(units)) {}
+  int GetCount() const override { return static_cast<int>(units_.size()); }
+  const CIntermediateResultUnit* GetIntermediateResultUnit(int index) const override {
+    return index >= 0 && index < GetCount() ? units_[static_cast<std::size_t>(index)] : nullptr;
+  }
+
+ private:
+  std::vector<const CIntermediateResultUnit*> units_;
+};
+
+PyObject* IntermediateResult(PyObject*, PyObject* list) {
+  if (!PyList_Check(list)) return PyErr_Format(PyExc_TypeError, "a list of units");
+  std::vector<const CIntermediateResultUnit*> units;
+  for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list); ++i) {
+    Unwrapped u = UnwrapPointer(PyList_GET_ITEM(list, i), Type(TypeId::CIntermediateResultUnit), 0);
+    Py_XDECREF(u.holder);
+    if (u.status != kOk) return PyErr_Format(PyExc_TypeError, "item %zd is no unit", i);
+    units.push_back(static_cast<const CIntermediateResultUnit*>(u.pointer));
+  }
+  static std::vector<ListedResult*> results;  // never freed: views of them may stay
+  results.push_back(new ListedResult(std::move(units)));
+  return WrapPointer(results.back(), TypeId::CIntermediateResult, 0);
+}
+
 Methods ProbeMethods() {
   return {
       {"wrap", Wrap, METH_VARARGS, nullptr},
@@ -418,6 +447,7 @@ Methods ProbeMethods() {
       {"guarded_set", GuardedSet, METH_VARARGS, nullptr},
       {"choose", Choose, METH_VARARGS, nullptr},
       {"odd_contours_unit", OddContours, METH_VARARGS, nullptr},
+      {"intermediate_result", IntermediateResult, METH_O, nullptr},
   };
 }
 

@@ -7,7 +7,8 @@ PyMODINIT_FUNC PyInit__VeltraneOrvellaRouter() {
       PyModuleDef_HEAD_INIT, "_VeltraneOrvellaRouter", nullptr, -1,
       AssembleMethods({router::RouterMethods(), router::WiringMethods(), router::CallbackMethods(),
                        router::ManagerMethods(), router::ResultMethods(), router::PresetMethods(),
-                       router::SettingsRecordMethods(), router::SettingsMethods()}),
+                       router::SettingsRecordMethods(), router::SettingsMethods(),
+                       router::IntermediateReceiverMethods()}),
       nullptr, nullptr, nullptr, nullptr,
   };
   PyObject* module = StartModule(&definition, Module::Router);

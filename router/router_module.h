@@ -17,6 +17,7 @@ Methods ResultMethods();
 Methods PresetMethods();
 Methods SettingsRecordMethods();
 Methods SettingsMethods();
+Methods IntermediateReceiverMethods();
 
 // The router and the callback objects it is given, as their arguments are named.
 constexpr Param kRouter{TypeId::COrvellaRouter, "veltrane::orv::COrvellaRouter *"};

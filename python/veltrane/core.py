@@ -796,3 +796,6 @@ class CImageSourceAdapter(_NativeObject):
 
 _core.CImageSourceAdapter_register(CImageSourceAdapter)
 
+
+# The intermediate results, defined apart and used from here.
+from ._core_units import *  # noqa: E402,F401,F403

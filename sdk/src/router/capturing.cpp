@@ -392,7 +392,7 @@ void Process(Session& s, std::unique_ptr<CImageData> image) {
   std::string message;
   const int code = impl.Resolve(name.c_str(), &t, &message);
   ImageError bad;
-  CCapturedResult* made = code == EC_OK ? CaptureFetchedImage(*image, t, &bad) : ErrorResult(code, message);
+  CCapturedResult* made = code == EC_OK ? CaptureFetchedImage(*image, t, impl.IntermediateReceivers(), &bad) : ErrorResult(code, message);
   if (made == nullptr) {
     Shielded([&] { ImageSourceInternals::NotifyError(*s.input, bad.code, bad.message.c_str()); });
     return;

@@ -12,9 +12,12 @@
 // deadline for the whole capture (all pages of a multi-page one), and the
 // pages of a multi-page capture are read on up to maxParallelTasks threads.
 //
-// Continuous capturing (capturing.cpp) captures each image it fetches with
-// CaptureFetchedImage, and keeps its original image for the
-// intermediate-result manager's GetOriginalImage.
+// A capture hands the units it makes on the way to the intermediate-result
+// manager's receivers that observe them, on the thread that captures: the
+// calling thread for a single capture, a worker thread for continuous
+// capturing (capturing.cpp, which captures each image it fetches with
+// CaptureFetchedImage). Either keeps the original image of what it captured
+// for the manager's GetOriginalImage.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -32,6 +35,7 @@
 #include "results.h"
 #include "router_impl.h"
 #include "templates.h"
+#include "units.h"
 #include "veltrane/router.h"
 
 namespace veltrane {
@@ -43,6 +47,7 @@ using basic_structures::CImageData;
 using internal::CaptureTemplate;
 using internal::Clock;
 using internal::Pages;
+using internal::Receivers;
 using internal::ResultHeader;
 using internal::Task;
 
@@ -115,11 +120,12 @@ std::string TimeoutText(const CaptureTemplate& t, const char* outcome) {
   return "The capture took longer than its timeout of " + std::to_string(t.settings.timeout) + " ms; " + outcome;
 }
 
-// Reads the barcodes of an image, by template, until the deadline. An
-// image the engine cannot read gives an error result, or null with *bad
+// Reads the barcodes of an image, by template, until the deadline, and
+// hands the units it makes on the way to the receivers that observe them.
+// An image the engine cannot read gives an error result, or null with *bad
 // filled when bad is given.
 CCapturedResult* CaptureImage(const CImageData& image, const CaptureTemplate& t, Clock::time_point deadline,
-                              internal::ImageError* bad = nullptr) {
+                              const Receivers& receivers, internal::ImageError* bad = nullptr) {
   std::string message;
   vtsl::engine::Grayscale gray;
   const int code = vtsl::engine::ToGrayscale(&image, &gray, &message);
@@ -138,8 +144,13 @@ CCapturedResult* CaptureImage(const CImageData& image, const CaptureTemplate& t,
       original(nullptr, [](CCapturedResultItem* item) { item->Release(); });
   if (t.settings.outputOriginalImage != 0) original.reset(veltrane::internal::NewOriginalImageItem(image));
 
+  internal::UnitDelivery units(receivers, t, {header.hashId, header.tag});
+  internal::MakeRegionUnits(image, gray, t, &units);
+
   const vtsl::engine::DecodeOutcome outcome = internal::ReadBarcodes(gray, t, deadline);
   if (outcome.errorCode != EC_OK) return ErrorResult(outcome.errorCode, outcome.errorText);
+  if (t.task == Task::kAllUnits) internal::MakeTextLineAndDocumentUnits(&units);
+  units.Finish();
   if (outcome.timedOut) {
     header.errorCode = EC_TIMEOUT;
     header.errorText = TimeoutText(t, "the barcodes found so far are kept.");
@@ -166,26 +177,42 @@ CCapturedResult* CaptureImage(const CImageData& image, const CaptureTemplate& t,
   return internal::NewCapturedResult(header, items, decoded);
 }
 
+// What a single capture runs with besides its template: its deadline, the
+// intermediate-result receivers of its start, and the router that keeps
+// its original images.
+struct Run {
+  COrvellaRouter::Impl& impl;
+  Clock::time_point deadline;
+  Receivers receivers;
+};
+
+// A single capture of an image, whose image is then kept for
+// GetOriginalImage.
+CCapturedResult* CaptureKept(std::unique_ptr<CImageData> image, const CaptureTemplate& t, const Run& run) {
+  CCapturedResult* result = CaptureImage(*image, t, run.deadline, run.receivers);
+  internal::KeepOriginalImage(run.impl, result, std::move(image));
+  return result;
+}
+
 // The result of one page: its error, the timeout when the deadline passed
 // before it was started, or the capture of its image tagged with where it
 // came from (path null for bytes).
-CCapturedResult* CapturePage(internal::Page& page, int pageNumber, int totalPages,
-                             const char* path, const CaptureTemplate& t, Clock::time_point deadline) {
+CCapturedResult* CapturePage(internal::Page& page, int pageNumber, int totalPages, const char* path,
+                             const CaptureTemplate& t, const Run& run) {
   if (page.errorCode != EC_OK || !page.image) return ErrorResult(page.errorCode, page.errorText);
-  if (Clock::now() >= deadline) return ErrorResult(EC_TIMEOUT, TimeoutText(t, "this page was not read."));
+  if (Clock::now() >= run.deadline) return ErrorResult(EC_TIMEOUT, TimeoutText(t, "this page was not read."));
   const CFileImageTag tag(path, pageNumber, totalPages);
   page.image->SetImageTag(&tag);
-  return CaptureImage(*page.image, t, deadline);
+  return CaptureKept(std::move(page.image), t, run);
 }
 
 CCapturedResult* PagesError(const Pages& pages) {
   return ErrorResult(pages.errorCode != EC_OK ? pages.errorCode : EC_IMAGE_READ_FAILED, pages.errorText);
 }
 
-CCapturedResult* CaptureFirstPage(Pages& pages, const char* path, const CaptureTemplate& t,
-                                  Clock::time_point deadline) {
+CCapturedResult* CaptureFirstPage(Pages& pages, const char* path, const CaptureTemplate& t, const Run& run) {
   if (pages.errorCode != EC_OK || pages.pages.empty()) return PagesError(pages);
-  return CapturePage(pages.pages.front(), 0, pages.totalPages, path, t, deadline);
+  return CapturePage(pages.pages.front(), 0, pages.totalPages, path, t, run);
 }
 
 // Threads a multi-page capture may read its pages on at once.
@@ -199,8 +226,7 @@ std::size_t TaskCount(const CaptureTemplate& t, std::size_t pages) {
 // page list, and each writes only its own page and its own result slot.
 // The calling thread is one of the tasks; when a thread cannot be started
 // the others do its pages.
-CCapturedResultArray* CaptureAllPages(Pages& pages, const char* path, const CaptureTemplate& t,
-                                      Clock::time_point deadline) {
+CCapturedResultArray* CaptureAllPages(Pages& pages, const char* path, const CaptureTemplate& t, const Run& run) {
   if (pages.errorCode != EC_OK || pages.pages.empty())
     return internal::NewCapturedResultArray({PagesError(pages)});
   std::vector<CCapturedResult*> results(pages.pages.size(), nullptr);
@@ -208,7 +234,7 @@ CCapturedResultArray* CaptureAllPages(Pages& pages, const char* path, const Capt
   const auto work = [&]() {
     for (std::size_t i = next++; i < results.size(); i = next++)
       results[i] = GuardedResult([&]() {
-        return CapturePage(pages.pages[i], static_cast<int>(i), pages.totalPages, path, t, deadline);
+        return CapturePage(pages.pages[i], static_cast<int>(i), pages.totalPages, path, t, run);
       });
   };
   const std::size_t tasks = TaskCount(t, results.size());
@@ -232,9 +258,10 @@ CCapturedResultArray* CaptureAllPages(Pages& pages, const char* path, const Capt
 
 }  // namespace
 
-CCapturedResult* internal::CaptureFetchedImage(const CImageData& image, const CaptureTemplate& t, ImageError* bad) {
+CCapturedResult* internal::CaptureFetchedImage(const CImageData& image, const CaptureTemplate& t,
+                                               const Receivers& receivers, ImageError* bad) {
   const Clock::time_point deadline = internal::DeadlineOf(t);
-  return GuardedResult([&] { return CaptureImage(image, t, deadline, bad); });
+  return GuardedResult([&] { return CaptureImage(image, t, deadline, receivers, bad); });
 }
 
 void internal::KeepOriginalImage(COrvellaRouter::Impl& impl, const CCapturedResult* result,
@@ -264,15 +291,15 @@ COrvellaRouter::~COrvellaRouter() {
 CCapturedResult* COrvellaRouter::Capture(const char* filePath, const char* templateName) {
   return GuardedResult([&]() -> CCapturedResult* {
     CaptureTemplate t;
-    Clock::time_point deadline;
+    Run run{*impl_, {}, impl_->IntermediateReceivers()};
     std::string message;
-    int code = Resolve(*impl_, templateName, &t, &deadline, &message);
+    int code = Resolve(*impl_, templateName, &t, &run.deadline, &message);
     if (code != EC_OK) return ErrorResult(code, message);
     std::vector<unsigned char> bytes;
     code = internal::ReadFileBytes(filePath, &bytes, &message);
     if (code != EC_OK) return ErrorResult(code, message);
     Pages pages = internal::DecodeImageBytes(bytes.data(), bytes.size(), false);
-    return CaptureFirstPage(pages, filePath, t, deadline);
+    return CaptureFirstPage(pages, filePath, t, run);
   });
 }
 
@@ -280,25 +307,25 @@ CCapturedResult* COrvellaRouter::Capture(const unsigned char* fileBytes, int fil
                                          const char* templateName) {
   return GuardedResult([&]() -> CCapturedResult* {
     CaptureTemplate t;
-    Clock::time_point deadline;
+    Run run{*impl_, {}, impl_->IntermediateReceivers()};
     std::string message;
-    const int code = Resolve(*impl_, templateName, &t, &deadline, &message);
+    const int code = Resolve(*impl_, templateName, &t, &run.deadline, &message);
     if (code != EC_OK) return ErrorResult(code, message);
     Pages pages = internal::DecodeImageBytes(
         fileBytes, fileSize > 0 ? static_cast<std::size_t>(fileSize) : 0, false);
-    return CaptureFirstPage(pages, nullptr, t, deadline);
+    return CaptureFirstPage(pages, nullptr, t, run);
   });
 }
 
 CCapturedResult* COrvellaRouter::Capture(const CImageData* image, const char* templateName) {
   return GuardedResult([&]() -> CCapturedResult* {
     CaptureTemplate t;
-    Clock::time_point deadline;
+    Run run{*impl_, {}, impl_->IntermediateReceivers()};
     std::string message;
-    const int code = Resolve(*impl_, templateName, &t, &deadline, &message);
+    const int code = Resolve(*impl_, templateName, &t, &run.deadline, &message);
     if (code != EC_OK) return ErrorResult(code, message);
     if (image == nullptr) return ErrorResult(EC_NULL_POINTER, "The image is null.");
-    return CaptureImage(*image, t, deadline);  // checks the image first
+    return CaptureKept(std::make_unique<CImageData>(*image), t, run);  // checks the image first
   });
 }
 
@@ -306,15 +333,15 @@ CCapturedResultArray* COrvellaRouter::CaptureMultiPages(const char* filePath,
                                                         const char* templateName) {
   return GuardedArray([&]() -> CCapturedResultArray* {
     CaptureTemplate t;
-    Clock::time_point deadline;
+    Run run{*impl_, {}, impl_->IntermediateReceivers()};
     std::string message;
-    int code = Resolve(*impl_, templateName, &t, &deadline, &message);
+    int code = Resolve(*impl_, templateName, &t, &run.deadline, &message);
     if (code != EC_OK) return internal::NewCapturedResultArray({ErrorResult(code, message)});
     std::vector<unsigned char> bytes;
     code = internal::ReadFileBytes(filePath, &bytes, &message);
     if (code != EC_OK) return internal::NewCapturedResultArray({ErrorResult(code, message)});
     Pages pages = internal::DecodeImageBytes(bytes.data(), bytes.size(), true);
-    return CaptureAllPages(pages, filePath, t, deadline);
+    return CaptureAllPages(pages, filePath, t, run);
   });
 }
 
@@ -322,13 +349,13 @@ CCapturedResultArray* COrvellaRouter::CaptureMultiPages(const unsigned char* fil
                                                         int fileSize, const char* templateName) {
   return GuardedArray([&]() -> CCapturedResultArray* {
     CaptureTemplate t;
-    Clock::time_point deadline;
+    Run run{*impl_, {}, impl_->IntermediateReceivers()};
     std::string message;
-    const int code = Resolve(*impl_, templateName, &t, &deadline, &message);
+    const int code = Resolve(*impl_, templateName, &t, &run.deadline, &message);
     if (code != EC_OK) return internal::NewCapturedResultArray({ErrorResult(code, message)});
     Pages pages = internal::DecodeImageBytes(
         fileBytes, fileSize > 0 ? static_cast<std::size_t>(fileSize) : 0, true);
-    return CaptureAllPages(pages, nullptr, t, deadline);
+    return CaptureAllPages(pages, nullptr, t, run);
   });
 }
 

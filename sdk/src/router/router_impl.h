@@ -13,6 +13,7 @@
 #include "managers.h"
 #include "router_internal.h"
 #include "templates.h"
+#include "units.h"
 #include "veltrane/router.h"
 
 namespace veltrane {
@@ -45,6 +46,10 @@ struct COrvellaRouter::Impl {
   // Thread safe on their own.
   internal::IntermediateResultManager intermediateResults;
   internal::BufferedItemsManager bufferedItems;
+
+  // The intermediate-result receivers captures hand their units to: the
+  // manager's, in the order they were added.
+  internal::Receivers IntermediateReceivers() const { return intermediateResults.Receivers(); }
 
   // The name an empty or null template name stands for, else the name.
   static std::string NameOf(const char* templateName) {
@@ -79,6 +84,7 @@ struct COrvellaRouter::Impl {
     if (code != EC_OK) return code;
     switch (out->task) {
       case internal::Task::kReadBarcodes:
+      case internal::Task::kAllUnits:
         return EC_OK;
       case internal::Task::kRecognizeTextLines:
         *message = "The stand-in SDK has no text line recognition engine.";
@@ -132,10 +138,11 @@ struct ImageError {
 };
 
 // The result of an image of continuous capturing, captured with t from
-// now until its timeout, handed over (never null, never throws); null with
-// *bad filled for an image the engine cannot read.
+// now until its timeout, its units handed to the receivers on this thread,
+// handed over (never null, never throws); null with *bad filled for an
+// image the engine cannot read.
 CCapturedResult* CaptureFetchedImage(const basic_structures::CImageData& image, const CaptureTemplate& t,
-                                     ImageError* bad);
+                                     const Receivers& receivers, ImageError* bad);
 
 // Keeps the original image of a result for GetOriginalImage (nothing for a
 // null result or one without a hash id).

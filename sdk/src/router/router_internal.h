@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "veltrane/api.h"
+#include "veltrane/intermediate_result_receiver.h"
 #include "veltrane/router.h"
 
 namespace veltrane {

@@ -234,7 +234,7 @@ inline PyObject* NoneResult() { return Py_NewRef(Py_None); }
 
 // ---------------------------------------------------------------------------
 // Overload dispatch: the first form whose arity and parameter checks fit.
-enum class Kind : unsigned char { Any, Int, UInt8, UInt64, Bool, Double, CString, Bytes, Pointer, Reference };
+enum class Kind : unsigned char { Any, Int, UInt8, UInt64, Bool, Double, CString, Bytes, Pointer, Reference, Object };
 
 struct Accept {
   Kind kind;
@@ -251,6 +251,8 @@ constexpr Accept kAcceptCString{Kind::CString, TypeId{}};
 constexpr Accept kAcceptBytes{Kind::Bytes, TypeId{}};  // bytes or a subclass
 constexpr Accept AcceptPointer(TypeId type) { return {Kind::Pointer, type}; }
 constexpr Accept AcceptReference(TypeId type) { return {Kind::Reference, type}; }
+// A reference whose proxy holds an object: None and proxies of null refused.
+constexpr Accept AcceptObject(TypeId type) { return {Kind::Object, type}; }
 
 struct Form {
   PyCFunction worker;  // called with the dispatcher's argument tuple
@@ -276,6 +278,44 @@ PyObject* Dispatch(PyObject* self, PyObject* args, const char* name, const char*
 // A constructor's result: the bare proxy that owns the new object (the
 // Python class attaches it to itself).
 inline PyObject* NewObject(void* object, TypeId type) { return WrapPointer(object, type, WRAP_OWN | WRAP_BARE); }
+
+// The same for an object made with new: deleted again when no proxy can be
+// made.
+template <class T>
+PyObject* NewValue(T* object, TypeId type) {
+  PyObject* proxy = NewObject(object, type);
+  if (!proxy) delete object;
+  return proxy;
+}
+
+// A new object that a getter hands to Python (a copy, or an object the SDK
+// filled), owned by its proxy.  Freed here when no proxy can be made; when
+// no instance of the registered class can be made, the dropped proxy frees
+// it through the class's destroy function.
+template <class T>
+PyObject* WrapNew(T* object, TypeId type) {
+  PyObject* proxy = WrapPointer(object, type, WRAP_OWN | WRAP_BARE);
+  if (!proxy) {
+    delete object;
+    return nullptr;
+  }
+  return InstanceOfProxy(proxy);
+}
+
+// A reference-counted object that the SDK lends, as an owned proxy holding a
+// reference of its own; None for null.  The proxy is made before the
+// reference is taken, so a proxy that cannot be made takes none; when no
+// instance can be made, the dropped proxy gives the reference back through
+// its class's destroy function.
+template <class T>
+PyObject* WrapRetained(const T* object, TypeId type) {
+  if (!object) return NoneResult();
+  T* lent = const_cast<T*>(object);
+  PyObject* proxy = WrapPointer(lent, type, WRAP_OWN | WRAP_BARE);
+  if (!proxy) return nullptr;
+  lent->Retain();
+  return InstanceOfProxy(proxy);
+}
 
 template <class T>
 PyObject* ConstructObject(TypeId type) {

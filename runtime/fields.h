@@ -161,7 +161,7 @@ PyObject* GetMemberCopy(PyObject* arg, const char* name, const Param& self, Type
   T* object = call.self<T>(self);
   if (!call) return nullptr;
   using V = decltype((object->*Get)());
-  return WrapPointer(new V((object->*Get)()), type, WRAP_OWN);
+  return WrapNew(new V((object->*Get)()), type);
 }
 
 template <class M>
@@ -190,7 +190,8 @@ PyObject* SetMemberValue(PyObject* args, const char* name, const Param& self, co
 }
 
 // A SetLocation-like member function: the quadrilateral by reference, with
-// the four points of its Python object's point list copied in first.
+// the four points of its Python object's point list copied in first.  Its
+// int result, or None when it returns nothing.
 template <class T, auto Set>
 PyObject* SetMemberLocation(PyObject* args, const char* name, const Param& self) {
   using veltrane::basic_structures::CQuadrilateral;
@@ -204,7 +205,12 @@ PyObject* SetMemberLocation(PyObject* args, const char* name, const Param& self)
     return nullptr;
   }
   SyncPointList(call.arg(2), location);
-  return ToPython((object->*Set)(*location));
+  if constexpr (std::is_void_v<decltype((object->*Set)(*location))>) {
+    (object->*Set)(*location);
+    return NoneResult();
+  } else {
+    return ToPython((object->*Set)(*location));
+  }
 }
 
 // Release of a reference-counted object.

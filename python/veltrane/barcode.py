@@ -1,9 +1,12 @@
 """Barcode results and barcode settings."""
 
+from __future__ import annotations
+
 from . import _VeltraneCore as _core
 from . import _VeltraneTessilon as _barcode
 from ._binding import constants as _constants, field as _field_of
-from .core import CCapturedResultBase, CCapturedResultItem, CRegionObjectElement, _kept_by
+from .core import (CCapturedResultBase, CCapturedResultItem, CImageData, CQuadrilateral, CRegionObjectElement,
+                   _kept_by)
 
 # The barcode formats (BF_), localization and deblur modes (LM_, DM_), QR
 # error-correction levels (QRECL_) and extended-result types (EBRT_).
@@ -487,3 +490,79 @@ class CExtendedBarcodeResult(CDecodedBarcodeElement):
 
 
 _barcode.CExtendedBarcodeResult_register(CExtendedBarcodeResult)
+
+
+class CCandidateBarcodeZone:
+    """A place that may hold a barcode: its location and the formats it may
+    be (a mask of ``BF_`` constants).
+
+    ``CCandidateBarcodeZone()`` lies at four (0, 0) points with no formats;
+    ``CCandidateBarcodeZone(location, possible_formats)`` copies the
+    location.  A zone is a value of its own: adding it to a unit copies it."""
+
+    __destroy__ = _barcode.delete_CCandidateBarcodeZone
+
+    def __init__(self, location: CQuadrilateral | None = None, possible_formats: int = 0) -> None:
+        _barcode.Class_init(self, _barcode.new_CCandidateBarcodeZone(location, possible_formats))
+
+    def get_location(self) -> CQuadrilateral:
+        """A new CQuadrilateral: changing it does not change the zone."""
+        return _barcode.CCandidateBarcodeZone_GetLocation(self)
+
+    def set_location(self, location: CQuadrilateral) -> None:
+        _barcode.CCandidateBarcodeZone_SetLocation(self, location)
+
+    def get_possible_formats(self) -> int:
+        return _barcode.CCandidateBarcodeZone_GetPossibleFormats(self)
+
+    def set_possible_formats(self, formats: int) -> None:
+        """Sets the possible formats, a mask of ``BF_`` constants (0 to 2**64-1)."""
+        _barcode.CCandidateBarcodeZone_SetPossibleFormats(self, formats)
+
+
+_barcode.CCandidateBarcodeZone_register(CCandidateBarcodeZone)
+
+
+class CDeformationResistedBarcode:
+    """The image of a deformed barcode with its location and format (a
+    ``BF_`` constant).
+
+    ``CDeformationResistedBarcode()`` has no image, four (0, 0) points and
+    no format; ``CDeformationResistedBarcode(image, location, format)``
+    takes a copy of ``image`` (a CImageData, or None for none) and of the
+    location.  This constructor accepts only formats below 2**31; set a
+    larger one with ``set_format``.  The barcode always holds its own copy of
+    its image: the image given stays yours and may go at once."""
+
+    __destroy__ = _barcode.delete_CDeformationResistedBarcode
+
+    def __init__(self, *args: CImageData | CQuadrilateral | int | None) -> None:
+        _barcode.Class_init(self, _barcode.new_CDeformationResistedBarcode(*args))
+
+    def get_image_data(self) -> CImageData | None:
+        """The barcode's image, read-only, or None; the same object on every
+        call.  Use it before the image is replaced: ``set_image_data`` frees
+        the image it replaces."""
+        return _kept_by(_barcode.CDeformationResistedBarcode_GetImageData(self), self)
+
+    def set_image_data(self, image: CImageData | None) -> None:
+        """Gives the barcode a copy of ``image`` (None: no image) in place of
+        the one it held."""
+        _barcode.CDeformationResistedBarcode_SetImageData(self, image)
+
+    def get_location(self) -> CQuadrilateral:
+        """A new CQuadrilateral: changing it does not change the barcode."""
+        return _barcode.CDeformationResistedBarcode_GetLocation(self)
+
+    def set_location(self, location: CQuadrilateral) -> None:
+        _barcode.CDeformationResistedBarcode_SetLocation(self, location)
+
+    def get_format(self) -> int:
+        return _barcode.CDeformationResistedBarcode_GetFormat(self)
+
+    def set_format(self, format: int) -> None:
+        """Sets the format, a ``BF_`` constant (0 to 2**64-1)."""
+        _barcode.CDeformationResistedBarcode_SetFormat(self, format)
+
+
+_barcode.CDeformationResistedBarcode_register(CDeformationResistedBarcode)

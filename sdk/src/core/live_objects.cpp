@@ -51,6 +51,8 @@ constexpr Name kNames[] = {
     {"CLocalizedBarcodeElement", Live::LocalizedBarcodeElement},
     {"CDecodedBarcodeElement", Live::DecodedBarcodeElement},
     {"CExtendedBarcodeResult", Live::ExtendedBarcodeResult},
+    {"CCandidateBarcodeZone", Live::CandidateBarcodeZone},
+    {"CDeformationResistedBarcode", Live::DeformationResistedBarcode},
     {"COrvellaRouter", Live::OrvellaRouter},
 };
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == kClasses, "a name for every counter");

@@ -45,6 +45,9 @@ enum class Live {
   LocalizedBarcodeElement,
   DecodedBarcodeElement,  // decoded elements and extended results
   ExtendedBarcodeResult,
+  // Barcode intermediate results (barcode library).
+  CandidateBarcodeZone,
+  DeformationResistedBarcode,
   // Router library.
   OrvellaRouter,
   kCount

@@ -288,35 +288,6 @@ PyObject* NewValue(T* object, TypeId type) {
   return proxy;
 }
 
-// A new object that a getter hands to Python (a copy, or an object the SDK
-// filled), owned by its proxy.  Freed here when no proxy can be made; when
-// no instance of the registered class can be made, the dropped proxy frees
-// it through the class's destroy function.
-template <class T>
-PyObject* WrapNew(T* object, TypeId type) {
-  PyObject* proxy = WrapPointer(object, type, WRAP_OWN | WRAP_BARE);
-  if (!proxy) {
-    delete object;
-    return nullptr;
-  }
-  return InstanceOfProxy(proxy);
-}
-
-// A reference-counted object that the SDK lends, as an owned proxy holding a
-// reference of its own; None for null.  The proxy is made before the
-// reference is taken, so a proxy that cannot be made takes none; when no
-// instance can be made, the dropped proxy gives the reference back through
-// its class's destroy function.
-template <class T>
-PyObject* WrapRetained(const T* object, TypeId type) {
-  if (!object) return NoneResult();
-  T* lent = const_cast<T*>(object);
-  PyObject* proxy = WrapPointer(lent, type, WRAP_OWN | WRAP_BARE);
-  if (!proxy) return nullptr;
-  lent->Retain();
-  return InstanceOfProxy(proxy);
-}
-
 template <class T>
 PyObject* ConstructObject(TypeId type) {
   return NewObject(new T(), type);

@@ -161,7 +161,7 @@ PyObject* GetMemberCopy(PyObject* arg, const char* name, const Param& self, Type
   T* object = call.self<T>(self);
   if (!call) return nullptr;
   using V = decltype((object->*Get)());
-  return WrapNew(new V((object->*Get)()), type);
+  return WrapPointer(new V((object->*Get)()), type, WRAP_OWN);
 }
 
 template <class M>

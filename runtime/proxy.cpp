@@ -279,14 +279,8 @@ PyObject* WrapPointer(void* pointer, TypeRecord* type, int flags) {
   if (!pointer) Py_RETURN_NONE;
   PyObject* proxy = NewProxy(pointer, type, flags & WRAP_OWN, flags & WRAP_READ_ONLY);
   if (!proxy) return nullptr;
-  if (flags & WRAP_BARE) return proxy;
-  return InstanceOfProxy(proxy);
-}
-
-PyObject* InstanceOfProxy(PyObject* proxy) {
-  TypeRecord* type = AsProxy(proxy)->type;
   ClassBinding* binding = type ? type->binding : nullptr;
-  if (!binding) return proxy;
+  if (!binding || (flags & WRAP_BARE)) return proxy;
   return MakeClassInstance(binding, proxy);
 }
 

@@ -136,11 +136,6 @@ inline bool IsProxy(PyObject* object) {
 }
 PyObject* NewProxy(void* pointer, TypeRecord* type, int own, int readOnly);
 PyObject* WrapPointer(void* pointer, TypeRecord* type, int flags);
-// The instance of the class registered for the proxy's type, holding the
-// proxy, or the proxy itself when no class is registered.  Takes over the
-// reference to the proxy: when no instance can be made, the proxy is dropped
-// (an owning one frees its object through its class's destroy function).
-PyObject* InstanceOfProxy(PyObject* proxy);
 inline PyObject* WrapPointer(void* pointer, TypeId id, int flags) {
   return WrapPointer(pointer, Type(id), flags);
 }

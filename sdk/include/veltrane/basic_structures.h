@@ -211,13 +211,16 @@ static_assert(sizeof(CVector4) == 16 && offsetof(CVector4, value) == 0, "CVector
 typedef void (*FreePointsFunc)(const CPoint*);
 
 // A polygon given by a run of points. The contour owns its point array
-// together with the function that frees it. Not copyable.
+// together with the function that frees it.
 class VELTRANE_API CContour {
  public:
   CContour();  // no points, count 0
   ~CContour();  // frees the array it holds (see SetPoints)
-  CContour(const CContour&) = delete;
-  CContour& operator=(const CContour&) = delete;
+  // A copy holds its own copy of the points, which the library frees.
+  CContour(const CContour& other);
+  // Gives up its own array as SetPoints does, then holds a copy of other's
+  // points; assigning a contour to itself changes nothing.
+  CContour& operator=(const CContour& other);
 
   int GetPointsCount() const;
   const CPoint* GetPoints() const;  // null when it holds no array

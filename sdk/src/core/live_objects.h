@@ -45,6 +45,10 @@ enum class Live {
   LocalizedBarcodeElement,
   DecodedBarcodeElement,  // decoded elements and extended results
   ExtendedBarcodeResult,
+  // Intermediate results (core and router libraries).
+  IntermediateResultUnit,  // every unit, whatever its class
+  IntermediateResult,
+  TextZone,
   // Barcode intermediate results (barcode library).
   CandidateBarcodeZone,
   DeformationResistedBarcode,

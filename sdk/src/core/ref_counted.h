@@ -53,8 +53,9 @@ class RefCounted : public Interface {
 
  protected:
   RefCounted() = default;
-  // A copy is a new object: it starts with its own single reference.
-  RefCounted(const RefCounted&) : Interface() {}
+  // A copy is a new object: it starts with its own single reference, and
+  // with a copy of what the interface class itself holds.
+  RefCounted(const RefCounted& other) : Interface(other) {}
   RefCounted& operator=(const RefCounted&) = delete;
   ~RefCounted() override = default;
 

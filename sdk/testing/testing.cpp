@@ -9,6 +9,7 @@
 #include "../src/core/live_objects.h"
 #include "../src/barcode/elements.h"
 #include "../src/barcode/engine.h"
+#include "../src/barcode/units.h"
 #include "../src/core/region_element.h"
 #include "../src/router/router_internal.h"
 #include "veltrane/basic_structures.h"
@@ -144,6 +145,19 @@ VELTRANE_API int veltrane_add_extended_barcode_result(void* element, int type, i
   reading.clarity = clarity;
   reading.samplingImage = static_cast<const CImageData*>(samplingImage);
   return AddExtendedBarcodeResult(decoded, symbol, reading) ? 0 : -1;
+}
+
+VELTRANE_API void* veltrane_new_barcode_unit(unsigned long long type, const void* image) {
+  using namespace veltrane::vtsl::engine;
+  const auto* img = static_cast<const CImageData*>(image);
+  if (type != IRUT_COMPLEMENTED_BARCODE_IMAGE || img == nullptr) return NewBarcodeUnit(type);
+  veltrane::basic_structures::CQuadrilateral location;
+  const int w = img->GetWidth(), h = img->GetHeight();
+  location.points[1].coordinate[0] = w;
+  location.points[2].coordinate[0] = w;
+  location.points[2].coordinate[1] = h;
+  location.points[3].coordinate[1] = h;
+  return NewComplementedBarcodeImageUnit(img, location);
 }
 
 }  // extern "C"

@@ -32,6 +32,8 @@ VELTRANE_API int veltrane_testing_version(void);
 // class), "CPredetectedRegionElement", "CAuxiliaryRegionElement",
 // "CLocalizedBarcodeElement", "CDecodedBarcodeElement" (extended results
 // included), "CExtendedBarcodeResult".
+// Barcode intermediate results: "CCandidateBarcodeZone",
+// "CDeformationResistedBarcode".
 // Router library: "COrvellaRouter".
 VELTRANE_API long veltrane_live_objects(const char* className);
 
@@ -84,6 +86,12 @@ VELTRANE_API void* veltrane_new_barcode_element(int localized, unsigned long lon
 // element.
 VELTRANE_API int veltrane_add_extended_barcode_result(void* element, int type, int deformation, int clarity,
                                                       const void* samplingImage);
+
+// A new empty barcode unit of that type (one IRUT_ bit of the barcode
+// library; the caller owns its one reference), or null for another type.
+// A complemented barcode image unit holds a copy of image (a CImageData*,
+// or null for none) located at its four corners; the others ignore it.
+VELTRANE_API void* veltrane_new_barcode_unit(unsigned long long type, const void* image);
 
 #ifdef __cplusplus
 }

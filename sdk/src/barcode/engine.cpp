@@ -1094,6 +1094,15 @@ DecodeOutcome DecodeGrayscale(const Grayscale& image, const ReadSettings& settin
   return outcome;
 }
 
+std::vector<Region> CandidateRegionsOf(const Grayscale& image, std::size_t limit) {
+  std::vector<Region> regions;
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * image.height)
+    return regions;
+  for (const Box& b : CandidateRegions(image, limit)) regions.push_back({b.x, b.y, b.w, b.h});
+  return regions;
+}
+
 DecodeOutcome Decode(const CImageData* image, const ReadSettings& settings) {
   DecodeOutcome outcome;
   Grayscale gray;

@@ -168,6 +168,16 @@ VELTRANE_API DecodeOutcome Decode(const basic_structures::CImageData* image,
                                   const ReadSettings& settings);
 VELTRANE_API DecodeOutcome DecodeGrayscale(const Grayscale& image, const ReadSettings& settings);
 
+// A rectangle of an image's pixels.
+struct Region {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The places of the image that the reader searches for symbols it has not
+// found otherwise: clusters of dark pixels, largest first, at most limit.
+// None for an image whose size does not match its pixels.
+VELTRANE_API std::vector<Region> CandidateRegionsOf(const Grayscale& image, std::size_t limit);
+
 // The name of one BF_ format ("QR_CODE", "EAN_13", ...); "" for a value
 // that is not a single known format.
 VELTRANE_API const char* FormatName(BarcodeFormat format);

@@ -16,6 +16,12 @@ Methods TagMethods();
 Methods RecordMethods();
 Methods ResultMethods();
 Methods ElementMethods();
+Methods ObservationMethods();
+Methods UnitMethods();
+Methods ImageUnitMethods();
+Methods ListUnitMethods();
+Methods TextZoneMethods();
+Methods ContoursUnitMethods();
 
 // Installs the module's integer constants into its dict.
 void AddConstants(PyObject* dict);

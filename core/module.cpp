@@ -26,7 +26,9 @@ PyMODINIT_FUNC PyInit__VeltraneCore() {
       PyModuleDef_HEAD_INIT, "_VeltraneCore", nullptr, -1,
       AssembleMethods({core::PointMethods(), core::GeometryMethods(), core::ContourMethods(),
                        core::ImageMethods(), core::TagMethods(), core::RecordMethods(), core::ResultMethods(),
-                       core::ElementMethods()}),
+                       core::ElementMethods(), core::ObservationMethods(), core::UnitMethods(),
+                       core::ImageUnitMethods(), core::ListUnitMethods(), core::TextZoneMethods(),
+                       core::ContoursUnitMethods()}),
       nullptr, nullptr, nullptr, nullptr,
   };
   PyObject* module = StartModule(&definition, Module::Core);

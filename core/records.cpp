@@ -16,6 +16,8 @@ using veltrane::basic_structures::CPDFReadingParameter;
 
 constexpr Param kCoreModule{TypeId::CCoreModule, "veltrane::basic_structures::CCoreModule *"};
 constexpr Param kExtraInfo{TypeId::IntermediateResultExtraInfo, "IntermediateResultExtraInfo *"};
+// The SDK lends its records to receivers as const: those views are read-only.
+constexpr const char kExtraInfoReadOnly[] = "This IntermediateResultExtraInfo instance is read-only and cannot be modified.";
 constexpr Param kPdf{TypeId::CPDFReadingParameter, "veltrane::basic_structures::CPDFReadingParameter *"};
 
 PyObject* VC_GetErrorString_(PyObject*, PyObject* arg) {
@@ -39,7 +41,7 @@ PyObject* CCoreModule_GetVersion(PyObject*, PyObject*) { return ToPython(CCoreMo
 template <const char* IntermediateResultExtraInfo::*M>
 PyObject* SetText(PyObject* args, const char* name) {
   Call call(args, name, 2);
-  IntermediateResultExtraInfo* info = call.self<IntermediateResultExtraInfo>(kExtraInfo);
+  IntermediateResultExtraInfo* info = call.writable<IntermediateResultExtraInfo>(kExtraInfo, kExtraInfoReadOnly);
   const char* text = call.CString(2);
   if (!call) return nullptr;
   char* copy = nullptr;
@@ -83,8 +85,8 @@ Methods RecordMethods() {
 
       VT_TEXT_FIELD(targetROIDefName),
       VT_TEXT_FIELD(taskName),
-      VT_SCALAR_FIELD(IntermediateResultExtraInfo, isSectionLevelResult, kExtraInfo, kExtraInfo, "bool"),
-      VT_SCALAR_FIELD(IntermediateResultExtraInfo, sectionType, kExtraInfo, kExtraInfo, "SectionType"),
+      VT_GUARDED_SCALAR_FIELD(IntermediateResultExtraInfo, isSectionLevelResult, kExtraInfo, "bool", kExtraInfoReadOnly),
+      VT_GUARDED_SCALAR_FIELD(IntermediateResultExtraInfo, sectionType, kExtraInfo, "SectionType", kExtraInfoReadOnly),
       // new T() zero-fills a plain record.
       VT_CLASS_ENTRIES(IntermediateResultExtraInfo, TypeId::IntermediateResultExtraInfo, kExtraInfo),
 

@@ -6,7 +6,8 @@ PyMODINIT_FUNC PyInit__VeltraneOrvellaRouter() {
   static PyModuleDef definition = {
       PyModuleDef_HEAD_INIT, "_VeltraneOrvellaRouter", nullptr, -1,
       AssembleMethods({router::RouterMethods(), router::ResultMethods(), router::PresetMethods(),
-                       router::SettingsRecordMethods(), router::SettingsMethods()}),
+                       router::SettingsRecordMethods(), router::SettingsMethods(),
+                       router::IntermediateReceiverMethods()}),
       nullptr, nullptr, nullptr, nullptr,
   };
   PyObject* module = StartModule(&definition, Module::Router);

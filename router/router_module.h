@@ -10,6 +10,7 @@ Methods ResultMethods();
 Methods PresetMethods();
 Methods SettingsRecordMethods();
 Methods SettingsMethods();
+Methods IntermediateReceiverMethods();
 
 // A message buffer for the SDK: 1024 zero bytes, of which the SDK gets
 // 1023, so the last byte stays a NUL.

@@ -91,6 +91,14 @@ const double* Call::Matrix9(int i, const char* text, int number) {
   return matrix;
 }
 
+bool OverloadArity(PyObject* args, const char* name, const char* text, int count, bool strict) {
+  PyObject* argv[Call::kMaxArgs];
+  const Py_ssize_t n = UnpackArgs(args, name, strict ? count : 0, count, argv);
+  if (n == count) return true;
+  RaiseOverloadTypeError(text);  // joins the count error, if there is one
+  return false;
+}
+
 PyObject* Dispatch(PyObject* self, PyObject* args, const char* name, const char* text,
                    const Form* forms, std::size_t count, int most, int least) {
   for (std::size_t f = 0; f < count; ++f) most = forms[f].arity > most ? forms[f].arity : most;

@@ -89,15 +89,17 @@ class Call {
   T* pointer(int i, const Param& p, int number = 0) {
     return static_cast<T*>(unwrap(i, p, 0, number));
   }
-  // A reference parameter: None is the null-reference ValueError.
+  // A reference parameter: None, or a proxy of a null pointer, is the
+  // null-reference ValueError.
   template <class T>
   T* reference(int i, const Param& p, int number = 0) {
-    if (ok_ && arg(i) == Py_None) {
+    if (!ok_) return nullptr;
+    T* object = arg(i) == Py_None ? nullptr : static_cast<T*>(unwrap(i, p, 0, number));
+    if (ok_ && !object) {
       RaiseNullReference(name_, number ? number : i, p.text);
       ok_ = false;
-      return nullptr;
     }
-    return static_cast<T*>(unwrap(i, p, 0, number));
+    return object;
   }
   // The object of a delete_ function: its proxy gives up ownership; None gives null.
   template <class T>
@@ -232,6 +234,9 @@ inline PyObject* ToPython(unsigned long long value) { return FromUInt64(value); 
 inline PyObject* ToPython(const char* text) { return FromCString(text); }
 inline PyObject* NoneResult() { return Py_NewRef(Py_None); }
 
+// A reference-counted object that the SDK lends, handed to Python owned by
+// its proxy with a reference of its own: retained only once the proxy that
+// owns it exists, so a failed wrap takes no reference.  None for null.
 // ---------------------------------------------------------------------------
 // Overload dispatch: the first form whose arity and parameter checks fit.
 enum class Kind : unsigned char { Any, Int, UInt8, UInt64, Bool, Double, CString, Bytes, Pointer, Reference, Object };
@@ -266,6 +271,12 @@ struct Form {
 PyObject* Dispatch(PyObject* self, PyObject* args, const char* name, const char* text,
                    const Form* forms, std::size_t count, int most = -1, int least = 0);
 
+// The count check of an overloaded function of which only the full form,
+// `count` arguments, is accepted.  Strict: any other count is the count
+// error joined with the overload message `text`.  Loose: more arguments are
+// refused that way, fewer with `text` alone.  False with the error set.
+bool OverloadArity(PyObject* args, const char* name, const char* text, int count, bool strict);
+
 template <std::size_t N>
 PyObject* Dispatch(PyObject* self, PyObject* args, const char* name, const char* text,
                    const Form (&forms)[N], int most = -1, int least = 0) {
@@ -291,6 +302,16 @@ PyObject* NewValue(T* object, TypeId type) {
 template <class T>
 PyObject* ConstructObject(TypeId type) {
   return NewObject(new T(), type);
+}
+
+// new_<Class>(object): a callback object that calls `object`, which it holds
+// without a reference (the object owns it through the bare proxy).
+template <class Base, class Helper>
+PyObject* NewCallbackObject(PyObject* args, const char* name, TypeId type) {
+  Call call(args, name, 1);
+  if (!call) return nullptr;
+  Base* object = new Helper(call.arg(1));
+  return NewObject(object, type);
 }
 
 template <class T>

@@ -138,7 +138,7 @@ PyObject* SetObjectField(PyObject* args, const char* name, const Param& self, co
 template <class T, auto Get>
 PyObject* GetMemberValue(PyObject* arg, const char* name, const Param& self) {
   Call call(OneArg{}, arg, name);
-  const T* object = call.self<T>(self);
+  T* object = call.self<T>(self);  // const or not, as the member function is
   if (!call) return nullptr;
   return ScalarResult((object->*Get)());
 }
@@ -161,7 +161,7 @@ PyObject* GetMemberCopy(PyObject* arg, const char* name, const Param& self, Type
   T* object = call.self<T>(self);
   if (!call) return nullptr;
   using V = decltype((object->*Get)());
-  return WrapPointer(new V((object->*Get)()), type, WRAP_OWN);
+  return WrapNewCopy(new V((object->*Get)()), type);
 }
 
 template <class M>
@@ -170,23 +170,43 @@ template <class C, class V>
 struct SetterTraits<void (C::*)(V)> {
   using Value = V;
 };
+template <class C, class R, class V>
+struct SetterTraits<R (C::*)(V) const> {
+  using Value = V;
+};
 
-// A member function that takes one value: a number, boolean, enumeration or
-// text (a UTF-8 copy freed after the call, None as null, a char * proxy).
+// Reads a value argument: a number, boolean, enumeration or text (a UTF-8
+// copy freed after the call, None as null, a char * proxy).
+template <class V>
+V ValueArg(Call& call, int i, const char* text) {
+  if constexpr (std::is_same_v<V, const char*>) {
+    return call.CString(i, text);
+  } else {
+    return ScalarArg<V>(call, i, text);
+  }
+}
+
+// A member function that takes one value and returns nothing.
 template <class T, auto Set>
 PyObject* SetMemberValue(PyObject* args, const char* name, const Param& self, const char* text) {
   using V = typename SetterTraits<decltype(Set)>::Value;
   Call call(args, name, 2);
   T* object = call.self<T>(self);
-  V value{};
-  if constexpr (std::is_same_v<V, const char*>) {
-    value = call.CString(2, text);
-  } else {
-    value = ScalarArg<V>(call, 2, text);
-  }
+  const V value = ValueArg<V>(call, 2, text);
   if (!call) return nullptr;
   (object->*Set)(value);
   return NoneResult();
+}
+
+// A const member function that takes one value: its result, converted by type.
+template <class T, auto Ask>
+PyObject* AskMemberValue(PyObject* args, const char* name, const Param& self, const char* text) {
+  using V = typename SetterTraits<decltype(Ask)>::Value;
+  Call call(args, name, 2);
+  const T* object = call.self<T>(self);
+  const V value = ValueArg<V>(call, 2, text);
+  if (!call) return nullptr;
+  return ScalarResult((object->*Ask)(value));
 }
 
 // A SetLocation-like member function: the quadrilateral by reference, with
@@ -200,10 +220,6 @@ PyObject* SetMemberLocation(PyObject* args, const char* name, const Param& self)
   T* object = call.self<T>(self);
   auto* location = call.reference<CQuadrilateral>(2, kQuadRef);
   if (!call) return nullptr;
-  if (!location) {  // a proxy of a null pointer
-    RaiseNullReference(name, 2, kQuadRef.text);
-    return nullptr;
-  }
   SyncPointList(call.arg(2), location);
   if constexpr (std::is_void_v<decltype((object->*Set)(*location))>) {
     (object->*Set)(*location);
@@ -403,6 +419,12 @@ constexpr std::array<Form, N + 1> IntPrefixForms(PyCFunction worker) {
   {#Class "_" #Method,                                                                                          \
    [](PyObject*, PyObject* a) { return ::vrt::GetMemberCopy<Class, &Class::Method>(a, #Class "_" #Method, self, type); }, \
    METH_O, nullptr}
+
+// <Class>_<Method>: (object, value) of a const member function with a result.
+#define VT_ASK_ENTRY(Class, Method, self, text)                                                                    \
+  {#Class "_" #Method,                                                                                              \
+   [](PyObject*, PyObject* a) { return ::vrt::AskMemberValue<Class, &Class::Method>(a, #Class "_" #Method, self, text); }, \
+   METH_VARARGS, nullptr}
 
 // <Class>_<Setter>: (object, value), a positional entry of exactly two.
 #define VT_SETTER_ENTRY(Class, Setter, self, text)                                                                 \

@@ -6,24 +6,6 @@ namespace vrt {
 
 namespace {
 
-// Reads item i of a list that Python code run by the conversion may change:
-// the size is checked before every read and the item is held while read.
-class ListReader {
- public:
-  explicit ListReader(PyObject* list) : list_(list), size_(PyList_GET_SIZE(list)) {}
-  Py_ssize_t size() const { return size_; }
-  // A new reference to item i, or null when the list no longer has its size.
-  PyObject* take(Py_ssize_t i) const {
-    if (PyList_GET_SIZE(list_) != size_ || i >= size_) return nullptr;
-    return Py_NewRef(PyList_GET_ITEM(list_, i));
-  }
-  bool unchanged() const { return PyList_GET_SIZE(list_) == size_; }
-
- private:
-  PyObject* list_;
-  Py_ssize_t size_;
-};
-
 bool ReadInt(PyObject* item, int* value) {
   if (!PyLong_Check(item)) return false;
   int overflow = 0;
@@ -71,35 +53,8 @@ PyObject* ArrayToList(const T* array, Py_ssize_t count, Convert convert) {
 }  // namespace
 
 bool ListToPointArray(PyObject* object, CPoint** array, int* count) {
-  *count = 0;
-  if (!PyList_Check(object)) return false;
-  ListReader list(object);
-  if (list.size() > INT_MAX) return false;
-  CPoint* points = new CPoint[static_cast<std::size_t>(list.size())];
-  for (Py_ssize_t i = 0; i < list.size(); ++i) {
-    PyObject* item = list.take(i);
-    bool ok = false;
-    if (item && item != Py_None) {
-      Unwrapped u = UnwrapPointer(item, Type(TypeId::CPoint), 0);
-      if (u.status == kOk && u.pointer) {
-        points[i] = *static_cast<CPoint*>(u.pointer);
-        ok = true;
-      }
-      Py_XDECREF(u.holder);
-    }
-    Py_XDECREF(item);
-    if (!ok) {
-      delete[] points;
-      return false;
-    }
-  }
-  if (!list.unchanged()) {
-    delete[] points;
-    return false;
-  }
-  *array = points;
-  *count = static_cast<int>(list.size());
-  return true;
+  *array = ListToValueArray<CPoint>(object, TypeId::CPoint, count);
+  return *array != nullptr;
 }
 
 void FreePointArray(CPoint* array) { delete[] array; }

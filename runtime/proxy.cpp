@@ -284,6 +284,31 @@ PyObject* WrapPointer(void* pointer, TypeRecord* type, int flags) {
   return MakeClassInstance(binding, proxy);
 }
 
+PyObject* WrapOwned(void* pointer, TypeRecord* type, int flags) {
+  PyObject* wrapped = WrapPointer(pointer, type, flags & ~WRAP_OWN);
+  if (!wrapped || wrapped == Py_None) return wrapped;
+  PyObject* found = FindProxy(wrapped);  // the proxy just made
+  if (found && AsProxy(found)->pointer != pointer) Py_CLEAR(found);
+  if (!found) {
+    Py_DECREF(wrapped);
+    PyErr_SetString(PyExc_SystemError, "the registered class keeps no proxy in 'this'");
+    return nullptr;
+  }
+  SetOwn(AsProxy(found), 1);
+  Py_DECREF(found);
+  return wrapped;
+}
+
+void* TakeBackOwnership(PyObject* wrapped) {
+  PyObject* found = wrapped ? FindProxy(wrapped) : nullptr;
+  if (!found) return nullptr;
+  VeltranePyObject* proxy = AsProxy(found);
+  void* pointer = proxy->own == 1 ? proxy->pointer : nullptr;
+  SetOwn(proxy, 0);
+  Py_DECREF(found);
+  return pointer;
+}
+
 PyObject* FindProxy(PyObject* object) {
   if (IsProxy(object)) return Py_NewRef(object);
   // Each later step holds a reference: `this` may be computed and owned by

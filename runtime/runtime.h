@@ -143,6 +143,44 @@ inline PyObject* WrapPointer(void* pointer, TypeId id, int flags) {
 // The proxy that an object carries, as a new reference, or null (no error set).
 PyObject* FindProxy(PyObject* object);
 
+// An object handed to Python owned by its proxy, where a failed wrap must
+// free nothing: the object is wrapped as a view, and its proxy owns it only
+// once the instance exists.  None for a null pointer; null with the error
+// when it cannot be wrapped (the object is then still the caller's).
+PyObject* WrapOwned(void* pointer, TypeRecord* type, int flags = 0);
+// Takes the ownership back from the proxy of `wrapped` and returns the
+// object it owned, or null when it owned nothing.
+void* TakeBackOwnership(PyObject* wrapped);
+
+// A new copy made for Python, owned by its proxy; freed here when it
+// cannot be wrapped.
+template <class T>
+PyObject* WrapNewCopy(T* copy, TypeId type) {
+  PyObject* proxy = WrapOwned(copy, Type(type));
+  if (!proxy) delete copy;
+  return proxy;
+}
+
+// Drops an object made by WrapNewCopy that is not handed out after all,
+// freeing its copy here (whether or not its class has a destroy function).
+template <class T>
+void DropNewCopy(PyObject* wrapped) {
+  if (!wrapped) return;
+  delete static_cast<T*>(TakeBackOwnership(wrapped));
+  Py_DECREF(wrapped);
+}
+
+// A reference-counted object that the SDK lends, handed to Python owned by
+// its proxy with a reference of its own: retained only once the proxy that
+// owns it exists, so a failed wrap takes no reference.  None for null.
+template <class T>
+PyObject* WrapRetained(const T* object, TypeRecord* type, int flags = 0) {
+  T* lent = const_cast<T*>(object);
+  PyObject* proxy = WrapOwned(lent, type, flags);
+  if (proxy && proxy != Py_None) lent->Retain();
+  return proxy;
+}
+
 struct Unwrapped {
   int status = ERR_FAIL;
   void* pointer = nullptr;

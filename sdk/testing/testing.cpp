@@ -11,8 +11,11 @@
 #include "../src/barcode/engine.h"
 #include "../src/barcode/units.h"
 #include "../src/core/region_element.h"
+#include "../src/core/unit.h"
 #include "../src/router/router_internal.h"
+#include "../src/router/units.h"
 #include "veltrane/basic_structures.h"
+#include "veltrane/intermediate_result_receiver.h"
 
 using veltrane::basic_structures::CImageData;
 using veltrane::basic_structures::CImageTag;
@@ -37,6 +40,49 @@ bool OnNewThread(Work work) {
     return false;
   }
   return ok;
+}
+
+namespace ir = veltrane::intermediate_results;
+
+// A unit of no class of its own that reports any type value.
+class AnyTypeUnit final : public veltrane::internal::RefCounted<ir::CIntermediateResultUnit> {
+ public:
+  explicit AnyTypeUnit(IntermediateResultUnitType type) : type_(type) {}
+  IntermediateResultUnitType GetType() const override { return type_; }
+  ir::CIntermediateResultUnit* Clone() const override { return new AnyTypeUnit(*this); }
+  int Replace(ir::CIntermediateResultUnit* other) override {
+    if (other == nullptr) return EC_NULL_POINTER;
+    return other->GetType() == type_ ? EC_OK : EC_RESULT_TYPE_MISMATCH_IRREPLACEABLE;
+  }
+
+ private:
+  AnyTypeUnit(const AnyTypeUnit&) = default;
+  ~AnyTypeUnit() override = default;
+  veltrane::internal::LiveToken<veltrane::testing_internal::Live::IntermediateResultUnit> live_;
+  IntermediateResultUnitType type_;
+};
+
+// The one unit of a task, lent to a receiver.
+class OneUnitResult final : public ir::CIntermediateResult {
+ public:
+  explicit OneUnitResult(const ir::CIntermediateResultUnit* unit) : unit_(unit) {}
+  ~OneUnitResult() override = default;
+  int GetCount() const override { return unit_ == nullptr ? 0 : 1; }
+  const ir::CIntermediateResultUnit* GetIntermediateResultUnit(int index) const override {
+    return index == 0 ? unit_ : nullptr;
+  }
+
+ private:
+  const ir::CIntermediateResultUnit* unit_;
+};
+
+IntermediateResultExtraInfo InfoOf(const char* taskName) {
+  IntermediateResultExtraInfo info{};
+  info.targetROIDefName = "roi-test";
+  info.taskName = taskName;
+  info.isSectionLevelResult = true;
+  info.sectionType = ST_REGION_PREDETECTION;
+  return info;
 }
 
 }  // namespace
@@ -147,17 +193,64 @@ VELTRANE_API int veltrane_add_extended_barcode_result(void* element, int type, i
   return AddExtendedBarcodeResult(decoded, symbol, reading) ? 0 : -1;
 }
 
-VELTRANE_API void* veltrane_new_barcode_unit(unsigned long long type, const void* image) {
-  using namespace veltrane::vtsl::engine;
+VELTRANE_API void* veltrane_new_unit(unsigned long long type) {
+  try {
+    if (ir::CIntermediateResultUnit* unit = veltrane::internal::NewCoreUnit(type)) return unit;
+    if (ir::CIntermediateResultUnit* unit = veltrane::vtsl::engine::NewBarcodeUnit(type)) return unit;
+    if (ir::CIntermediateResultUnit* unit = veltrane::orv::internal::NewTextLineOrDocumentUnit(type)) return unit;
+    return new AnyTypeUnit(type);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+VELTRANE_API void* veltrane_new_complemented_barcode_image_unit(const void* image) {
   const auto* img = static_cast<const CImageData*>(image);
-  if (type != IRUT_COMPLEMENTED_BARCODE_IMAGE || img == nullptr) return NewBarcodeUnit(type);
   veltrane::basic_structures::CQuadrilateral location;
-  const int w = img->GetWidth(), h = img->GetHeight();
-  location.points[1].coordinate[0] = w;
-  location.points[2].coordinate[0] = w;
-  location.points[2].coordinate[1] = h;
-  location.points[3].coordinate[1] = h;
-  return NewComplementedBarcodeImageUnit(img, location);
+  if (img != nullptr) {
+    const int w = img->GetWidth(), h = img->GetHeight();
+    location.points[1].coordinate[0] = w;
+    location.points[2].coordinate[0] = w;
+    location.points[2].coordinate[1] = h;
+    location.points[3].coordinate[1] = h;
+  }
+  return veltrane::vtsl::engine::NewComplementedBarcodeImageUnit(img, location);
+}
+
+VELTRANE_API void veltrane_release_unit(void* unit) {
+  if (unit != nullptr) static_cast<ir::CIntermediateResultUnit*>(unit)->Release();
+}
+
+VELTRANE_API int veltrane_receive_unit_on_thread(void* receiver, void* unit, const char* taskName) {
+  if (receiver == nullptr) return -1;
+  const IntermediateResultExtraInfo info = InfoOf(taskName);
+  const bool ok = OnNewThread([&] {
+    static_cast<ir::CAbstractIntermediateResultReceiver*>(receiver)->OnUnitResultReceived(
+        static_cast<ir::CIntermediateResultUnit*>(unit), &info);
+  });
+  return ok ? 0 : -1;
+}
+
+VELTRANE_API int veltrane_receive_task_on_thread(void* receiver, void* unit, const char* taskName) {
+  if (receiver == nullptr) return -1;
+  const IntermediateResultExtraInfo info = InfoOf(taskName);
+  const bool ok = OnNewThread([&] {
+    OneUnitResult result(static_cast<const ir::CIntermediateResultUnit*>(unit));
+    static_cast<ir::CAbstractIntermediateResultReceiver*>(receiver)->OnTaskResultsReceived(&result, &info);
+  });
+  return ok ? 0 : -1;
+}
+
+VELTRANE_API void* veltrane_capture_with_receiver(void* router, const char* path, const char* templateName,
+                                                  void* receiver) {
+  if (router == nullptr) return nullptr;
+  auto* r = static_cast<veltrane::orv::CIntermediateResultReceiver*>(receiver);
+  return veltrane::orv::RouterInternals::CaptureWithReceivers(*static_cast<veltrane::orv::COrvellaRouter*>(router),
+                                                              path, templateName, &r, r == nullptr ? 0 : 1);
+}
+
+VELTRANE_API void veltrane_release_captured_result(void* result) {
+  if (result != nullptr) static_cast<veltrane::orv::CCapturedResult*>(result)->Release();
 }
 
 }  // extern "C"

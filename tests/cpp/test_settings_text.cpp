@@ -302,7 +302,7 @@ TEST_F(SettingsTextTest, MalformedTextsAreRefusedAndChangeNothing) {
        "deblurModes[0]: 4294967295 does not fit"},
       // task and effort
       {OneTemplate(R"("task": "Read")"), EC_JSON_VALUE_INVALID,
-       "templates[0].task: \"Read\" is not a task; use ReadBarcodes, RecognizeTextLines or ProcessDocument."},
+       "templates[0].task: \"Read\" is not a task; use ReadBarcodes, RecognizeTextLines, ProcessDocument or AllUnits."},
       {OneTemplate(R"("effort": 2)"), EC_JSON_TYPE_INVALID, "templates[0].effort: expected a string, got an integer."},
       {OneTemplate(R"("effort": "fast")"), EC_JSON_VALUE_INVALID, "use speed, balanced or readRate."},
       // region of interest

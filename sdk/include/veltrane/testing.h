@@ -35,9 +35,12 @@ VELTRANE_API int veltrane_testing_version(void);
 // Barcode intermediate results: "CCandidateBarcodeZone",
 // "CDeformationResistedBarcode".
 // Router library: "COrvellaRouter".
+// Intermediate results: "CIntermediateResultUnit" (every unit, whatever its
+// class), "CIntermediateResult", "CTextZone".
 VELTRANE_API long veltrane_live_objects(const char* className);
 
-// Calls that contours have made of their point-array free functions so far.
+// Calls that contours have made so far of the point-array free functions
+// given to SetPoints (not of the library's own, for the points of copies).
 VELTRANE_API long veltrane_contour_free_calls(void);
 
 // tag: a CImageTag*. Its virtual GetType() called on a new thread; -1 for a
@@ -87,11 +90,42 @@ VELTRANE_API void* veltrane_new_barcode_element(int localized, unsigned long lon
 VELTRANE_API int veltrane_add_extended_barcode_result(void* element, int type, int deformation, int clarity,
                                                       const void* samplingImage);
 
-// A new empty barcode unit of that type (one IRUT_ bit of the barcode
-// library; the caller owns its one reference), or null for another type.
-// A complemented barcode image unit holds a copy of image (a CImageData*,
-// or null for none) located at its four corners; the others ignore it.
-VELTRANE_API void* veltrane_new_barcode_unit(unsigned long long type, const void* image);
+// A new unit of the class of type (one reference for the caller, given back
+// with veltrane_release_unit): empty, with the SDK's class for each IRUT_
+// bit of the core and barcode libraries and of the text-line and document
+// units (a complemented barcode image unit without image); for any other
+// value (0, several bits, a bit no class has) a unit of no class of its own
+// that reports that type. Null when it cannot be made.
+VELTRANE_API void* veltrane_new_unit(unsigned long long type);
+
+// A new complemented barcode image unit (given back with
+// veltrane_release_unit) holding a copy of image (a CImageData*, or null
+// for none) located at its four corners.
+VELTRANE_API void* veltrane_new_complemented_barcode_image_unit(const void* image);
+
+// Gives back one reference of a unit; null does nothing.
+VELTRANE_API void veltrane_release_unit(void* unit);
+
+// receiver: a CAbstractIntermediateResultReceiver* (or a derived one).
+// On a new thread, its OnUnitResultReceived with unit (a
+// CIntermediateResultUnit*, or null), or its OnTaskResultsReceived with a
+// result holding that one unit (none for null); the extra information
+// names the task (null allowed) and the target region "roi-test", and is a
+// section-level result of ST_REGION_PREDETECTION. 0, or -1 for a null
+// receiver or when the thread could not run.
+VELTRANE_API int veltrane_receive_unit_on_thread(void* receiver, void* unit, const char* taskName);
+VELTRANE_API int veltrane_receive_task_on_thread(void* receiver, void* unit, const char* taskName);
+
+// router: a COrvellaRouter*, receiver: a veltrane::orv::CIntermediateResultReceiver*
+// or null. Captures the first page of the file as Capture does, on the
+// calling thread, handing the capture's units to that receiver alone. The
+// result (one reference for the caller, given back with
+// veltrane_release_captured_result), or null for a null router.
+VELTRANE_API void* veltrane_capture_with_receiver(void* router, const char* path, const char* templateName,
+                                                  void* receiver);
+
+// Gives back one reference of a CCapturedResult*; null does nothing.
+VELTRANE_API void veltrane_release_captured_result(void* result);
 
 #ifdef __cplusplus
 }

@@ -33,6 +33,7 @@
 #include "results.h"
 #include "router_impl.h"
 #include "templates.h"
+#include "units.h"
 #include "veltrane/router.h"
 
 namespace veltrane {
@@ -44,6 +45,7 @@ using basic_structures::CImageData;
 using internal::CaptureTemplate;
 using internal::Clock;
 using internal::Pages;
+using internal::Receivers;
 using internal::ResultHeader;
 using internal::Task;
 
@@ -59,6 +61,7 @@ int Resolve(const COrvellaRouter::Impl& impl, const char* templateName, CaptureT
   *deadline = internal::DeadlineOf(*out);
   switch (out->task) {
     case Task::kReadBarcodes:
+    case Task::kAllUnits:
       return EC_OK;
     case Task::kRecognizeTextLines:
       *message = "The stand-in SDK has no text line recognition engine.";
@@ -76,6 +79,14 @@ int Resolve(const COrvellaRouter::Impl& impl, const char* templateName, CaptureT
 CaptureState RouterInternals::State(const COrvellaRouter& router) {
   std::lock_guard<std::mutex> lock(router.impl_->mutex);
   return router.impl_->state;
+}
+
+CCapturedResult* RouterInternals::CaptureWithReceivers(COrvellaRouter& router, const char* filePath,
+                                                       const char* templateName,
+                                                       CIntermediateResultReceiver* const* receivers, int count) {
+  Receivers list;
+  if (receivers != nullptr && count > 0) list.assign(receivers, receivers + count);
+  return internal::CaptureFile(*router.impl_, filePath, templateName, list);
 }
 
 namespace {
@@ -127,8 +138,10 @@ std::string TimeoutText(const CaptureTemplate& t, const char* outcome) {
 }
 
 // Reads the barcodes of an image the engine has checked, by template, until
-// the deadline.
-CCapturedResult* CaptureImage(const CImageData& image, const CaptureTemplate& t, Clock::time_point deadline) {
+// the deadline, and hands the units it makes on the way to the receivers
+// that observe them.
+CCapturedResult* CaptureImage(const CImageData& image, const CaptureTemplate& t, Clock::time_point deadline,
+                              const Receivers& receivers) {
   std::string message;
   vtsl::engine::Grayscale gray;
   const int code = vtsl::engine::ToGrayscale(&image, &gray, &message);
@@ -142,8 +155,13 @@ CCapturedResult* CaptureImage(const CImageData& image, const CaptureTemplate& t,
       original(nullptr, [](CCapturedResultItem* item) { item->Release(); });
   if (t.settings.outputOriginalImage != 0) original.reset(veltrane::internal::NewOriginalImageItem(image));
 
+  internal::UnitDelivery units(receivers, t, {header.hashId, header.tag});
+  internal::MakeRegionUnits(image, gray, t, &units);
+
   const vtsl::engine::DecodeOutcome outcome = internal::ReadBarcodes(gray, t, deadline);
   if (outcome.errorCode != EC_OK) return ErrorResult(outcome.errorCode, outcome.errorText);
+  if (t.task == Task::kAllUnits) internal::MakeTextLineAndDocumentUnits(&units);
+  units.Finish();
   if (outcome.timedOut) {
     header.errorCode = EC_TIMEOUT;
     header.errorText = TimeoutText(t, "the barcodes found so far are kept.");
@@ -173,13 +191,13 @@ CCapturedResult* CaptureImage(const CImageData& image, const CaptureTemplate& t,
 // The result of one page: its error, the timeout when the deadline passed
 // before it was started, or the capture of its image tagged with where it
 // came from (path null for bytes).
-CCapturedResult* CapturePage(internal::Page& page, int pageNumber, int totalPages,
-                             const char* path, const CaptureTemplate& t, Clock::time_point deadline) {
+CCapturedResult* CapturePage(internal::Page& page, int pageNumber, int totalPages, const char* path,
+                             const CaptureTemplate& t, Clock::time_point deadline, const Receivers& receivers) {
   if (page.errorCode != EC_OK || !page.image) return ErrorResult(page.errorCode, page.errorText);
   if (Clock::now() >= deadline) return ErrorResult(EC_TIMEOUT, TimeoutText(t, "this page was not read."));
   const CFileImageTag tag(path, pageNumber, totalPages);
   page.image->SetImageTag(&tag);
-  return CaptureImage(*page.image, t, deadline);
+  return CaptureImage(*page.image, t, deadline, receivers);
 }
 
 CCapturedResult* PagesError(const Pages& pages) {
@@ -187,9 +205,9 @@ CCapturedResult* PagesError(const Pages& pages) {
 }
 
 CCapturedResult* CaptureFirstPage(Pages& pages, const char* path, const CaptureTemplate& t,
-                                  Clock::time_point deadline) {
+                                  Clock::time_point deadline, const Receivers& receivers) {
   if (pages.errorCode != EC_OK || pages.pages.empty()) return PagesError(pages);
-  return CapturePage(pages.pages.front(), 0, pages.totalPages, path, t, deadline);
+  return CapturePage(pages.pages.front(), 0, pages.totalPages, path, t, deadline, receivers);
 }
 
 // Threads a multi-page capture may read its pages on at once.
@@ -204,7 +222,7 @@ std::size_t TaskCount(const CaptureTemplate& t, std::size_t pages) {
 // The calling thread is one of the tasks; when a thread cannot be started
 // the others do its pages.
 CCapturedResultArray* CaptureAllPages(Pages& pages, const char* path, const CaptureTemplate& t,
-                                      Clock::time_point deadline) {
+                                      Clock::time_point deadline, const Receivers& receivers) {
   if (pages.errorCode != EC_OK || pages.pages.empty())
     return internal::NewCapturedResultArray({PagesError(pages)});
   std::vector<CCapturedResult*> results(pages.pages.size(), nullptr);
@@ -212,7 +230,7 @@ CCapturedResultArray* CaptureAllPages(Pages& pages, const char* path, const Capt
   const auto work = [&]() {
     for (std::size_t i = next++; i < results.size(); i = next++)
       results[i] = GuardedResult([&]() {
-        return CapturePage(pages.pages[i], static_cast<int>(i), pages.totalPages, path, t, deadline);
+        return CapturePage(pages.pages[i], static_cast<int>(i), pages.totalPages, path, t, deadline, receivers);
       });
   };
   const std::size_t tasks = TaskCount(t, results.size());
@@ -248,17 +266,22 @@ COrvellaRouter::COrvellaRouter() : impl_(new Impl) {}
 COrvellaRouter::~COrvellaRouter() { delete impl_; }
 
 CCapturedResult* COrvellaRouter::Capture(const char* filePath, const char* templateName) {
+  return internal::CaptureFile(*impl_, filePath, templateName, impl_->IntermediateReceivers());
+}
+
+CCapturedResult* internal::CaptureFile(const COrvellaRouter::Impl& impl, const char* filePath,
+                                       const char* templateName, const Receivers& receivers) {
   return GuardedResult([&]() -> CCapturedResult* {
     CaptureTemplate t;
     Clock::time_point deadline;
     std::string message;
-    int code = Resolve(*impl_, templateName, &t, &deadline, &message);
+    int code = Resolve(impl, templateName, &t, &deadline, &message);
     if (code != EC_OK) return ErrorResult(code, message);
     std::vector<unsigned char> bytes;
     code = internal::ReadFileBytes(filePath, &bytes, &message);
     if (code != EC_OK) return ErrorResult(code, message);
     Pages pages = internal::DecodeImageBytes(bytes.data(), bytes.size(), false);
-    return CaptureFirstPage(pages, filePath, t, deadline);
+    return CaptureFirstPage(pages, filePath, t, deadline, receivers);
   });
 }
 
@@ -272,7 +295,7 @@ CCapturedResult* COrvellaRouter::Capture(const unsigned char* fileBytes, int fil
     if (code != EC_OK) return ErrorResult(code, message);
     Pages pages = internal::DecodeImageBytes(
         fileBytes, fileSize > 0 ? static_cast<std::size_t>(fileSize) : 0, false);
-    return CaptureFirstPage(pages, nullptr, t, deadline);
+    return CaptureFirstPage(pages, nullptr, t, deadline, impl_->IntermediateReceivers());
   });
 }
 
@@ -284,7 +307,7 @@ CCapturedResult* COrvellaRouter::Capture(const CImageData* image, const char* te
     const int code = Resolve(*impl_, templateName, &t, &deadline, &message);
     if (code != EC_OK) return ErrorResult(code, message);
     if (image == nullptr) return ErrorResult(EC_NULL_POINTER, "The image is null.");
-    return CaptureImage(*image, t, deadline);  // checks the image first
+    return CaptureImage(*image, t, deadline, impl_->IntermediateReceivers());  // checks the image first
   });
 }
 
@@ -300,7 +323,7 @@ CCapturedResultArray* COrvellaRouter::CaptureMultiPages(const char* filePath,
     code = internal::ReadFileBytes(filePath, &bytes, &message);
     if (code != EC_OK) return internal::NewCapturedResultArray({ErrorResult(code, message)});
     Pages pages = internal::DecodeImageBytes(bytes.data(), bytes.size(), true);
-    return CaptureAllPages(pages, filePath, t, deadline);
+    return CaptureAllPages(pages, filePath, t, deadline, impl_->IntermediateReceivers());
   });
 }
 
@@ -314,7 +337,7 @@ CCapturedResultArray* COrvellaRouter::CaptureMultiPages(const unsigned char* fil
     if (code != EC_OK) return internal::NewCapturedResultArray({ErrorResult(code, message)});
     Pages pages = internal::DecodeImageBytes(
         fileBytes, fileSize > 0 ? static_cast<std::size_t>(fileSize) : 0, true);
-    return CaptureAllPages(pages, nullptr, t, deadline);
+    return CaptureAllPages(pages, nullptr, t, deadline, impl_->IntermediateReceivers());
   });
 }
 

@@ -10,6 +10,7 @@
 #include "../core/ref_counted.h"
 #include "router_internal.h"
 #include "templates.h"
+#include "units.h"
 #include "veltrane/router.h"
 
 namespace veltrane {
@@ -23,6 +24,14 @@ struct COrvellaRouter::Impl {
   // Templates given to this router by name (settings); the presets answer
   // every other name.
   std::map<std::string, internal::CaptureTemplate> templates;
+  // The intermediate-result receivers captures hand their units to, in the
+  // order they were added.
+  internal::Receivers intermediateReceivers;
+
+  internal::Receivers IntermediateReceivers() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return intermediateReceivers;
+  }
 
   // The name an empty or null template name stands for, else the name.
   static std::string NameOf(const char* templateName) {
@@ -63,6 +72,11 @@ struct COrvellaRouter::Impl {
 };
 
 namespace internal {
+
+// Captures the first page of a file as COrvellaRouter::Capture does, with
+// these receivers in place of the router's.
+CCapturedResult* CaptureFile(const COrvellaRouter::Impl& impl, const char* filePath, const char* templateName,
+                             const Receivers& receivers);
 
 // Writes a NUL-terminated text of at most length - 1 bytes; a null buffer
 // or a length below 1 gets nothing.

@@ -3,6 +3,7 @@
 #define VELTRANE_SRC_ROUTER_ROUTER_INTERNAL_H
 
 #include "veltrane/api.h"
+#include "veltrane/intermediate_result_receiver.h"
 #include "veltrane/router.h"
 
 namespace veltrane {
@@ -16,6 +17,12 @@ enum class CaptureState : int { kStarted = 0, kStopped = 1, kPaused = 2, kResume
 struct RouterInternals {
   // The state the last start, stop, pause or resume left the router in.
   VELTRANE_API static CaptureState State(const COrvellaRouter& router);
+  // Captures the first page of a file as Capture does, handing the units to
+  // these receivers (and to no others).
+  VELTRANE_API static CCapturedResult* CaptureWithReceivers(COrvellaRouter& router, const char* filePath,
+                                                            const char* templateName,
+                                                            CIntermediateResultReceiver* const* receivers,
+                                                            int count);
 };
 
 }  // namespace orv

@@ -87,7 +87,8 @@ const char* NameOfValue(const Family<T>& family, T value) {
 
 constexpr Named<int> kTaskNames[] = {{static_cast<int>(Task::kReadBarcodes), "ReadBarcodes"},
                                      {static_cast<int>(Task::kRecognizeTextLines), "RecognizeTextLines"},
-                                     {static_cast<int>(Task::kProcessDocument), "ProcessDocument"}};
+                                     {static_cast<int>(Task::kProcessDocument), "ProcessDocument"},
+                                     {static_cast<int>(Task::kAllUnits), "AllUnits"}};
 constexpr Named<int> kEffortNames[] = {{static_cast<int>(Effort::kSpeed), "speed"},
                                        {static_cast<int>(Effort::kBalanced), "balanced"},
                                        {static_cast<int>(Effort::kReadRate), "readRate"}};
@@ -183,7 +184,7 @@ constexpr Named<BarcodeFormat> kFormatNames[] = {
     {BF_PHARMACODE_ONE_TRACK, "BF_PHARMACODE_ONE_TRACK"},
     {BF_PHARMACODE_TWO_TRACK, "BF_PHARMACODE_TWO_TRACK"}};
 
-constexpr Family<int> kTasks = FamilyOf(kTaskNames, "a task", "ReadBarcodes, RecognizeTextLines or ProcessDocument");
+constexpr Family<int> kTasks = FamilyOf(kTaskNames, "a task", "ReadBarcodes, RecognizeTextLines, ProcessDocument or AllUnits");
 constexpr Family<int> kEfforts = FamilyOf(kEffortNames, "an effort", "speed, balanced or readRate");
 constexpr Family<int> kTransformations =
     FamilyOf(kTransformationNames, "a grayscale transformation mode", "a GTM_ name or an integer");

@@ -17,6 +17,9 @@ enum class Task {
   kReadBarcodes,
   kRecognizeTextLines,  // no engine in the stand-in
   kProcessDocument,     // no engine in the stand-in
+  // Reads barcodes, and also makes the text-line and document units (which
+  // carry no content) for the intermediate-result receivers.
+  kAllUnits,
 };
 
 // A template: what it asks the capture to do, how hard the reader tries,

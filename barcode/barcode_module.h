@@ -17,6 +17,7 @@ Methods ResultMethods();
 Methods ElementMethods();
 Methods CandidateZoneMethods();
 Methods DeformationResistedMethods();
+Methods UnitMethods();
 
 // A new owned copy of a details record as the class its format picks, or
 // None (a null record, a format without a class, or a record that is not of

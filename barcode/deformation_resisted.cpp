@@ -2,6 +2,8 @@
 // hands to a barcode is its own copy, paired with its own free function:
 // the barcode frees it, exactly once, when it replaces it or dies.  An
 // image that Python passes in is only read.
+#include <utility>
+
 #include "barcode_module.h"
 #include "call.h"
 #include "fields.h"
@@ -25,6 +27,7 @@ namespace {
 
 using veltrane::basic_structures::CQuadrilateral;
 using veltrane::vtsl::intermediate_results::CDeformationResistedBarcode;
+using veltrane::vtsl::intermediate_results::CDeformationResistedBarcodeImageUnit;
 
 constexpr Param kBarcode{TypeId::CDeformationResistedBarcode,
                          "veltrane::vtsl::intermediate_results::CDeformationResistedBarcode *"};
@@ -32,6 +35,12 @@ constexpr Param kConstBarcode{TypeId::CDeformationResistedBarcode,
                               "veltrane::vtsl::intermediate_results::CDeformationResistedBarcode const *"};
 constexpr Param kImage{TypeId::CImageData, "veltrane::basic_structures::CImageData const *"};
 constexpr Param kLocation{TypeId::CQuadrilateral, "veltrane::basic_structures::CQuadrilateral const &"};
+constexpr Param kUnit{TypeId::CDeformationResistedBarcodeImageUnit,
+                      "veltrane::vtsl::intermediate_results::CDeformationResistedBarcodeImageUnit *"};
+constexpr Param kConstUnit{TypeId::CDeformationResistedBarcodeImageUnit,
+                           "veltrane::vtsl::intermediate_results::CDeformationResistedBarcodeImageUnit const *"};
+constexpr Param kBarcodeArg{TypeId::CDeformationResistedBarcode,
+                            "veltrane::vtsl::intermediate_results::CDeformationResistedBarcode const &"};
 
 constexpr const char kNewBarcodeOverloads[] =
     "Wrong number or type of arguments for overloaded function 'new_CDeformationResistedBarcode'.\n"
@@ -52,7 +61,6 @@ PyObject* NewBarcode(PyObject*, PyObject* args) {
   Call call(args, "new_CDeformationResistedBarcode", 3);
   const CImageData* image = call.pointer<CImageData>(1, kImage);
   CQuadrilateral* location = call.reference<CQuadrilateral>(2, kLocation, 3);
-  if (call && !location) return RaiseNullReference(call.name(), 3, kLocation.text);  // a proxy of null
   if (call) SyncPointList(call.arg(2), location);
   const unsigned long long format = call.UInt64(3, "BarcodeFormat", 4);
   if (!call) return nullptr;
@@ -84,6 +92,38 @@ PyObject* CDeformationResistedBarcode_SetImageData(PyObject*, PyObject* args) {
   return NoneResult();
 }
 
+// The unit's barcode, by value, moved into a local barcode and from there
+// into a new one that Python owns, independent of the unit.
+PyObject* CDeformationResistedBarcodeImageUnit_GetDeformationResistedBarcode(PyObject*, PyObject* arg) {
+  Call call(OneArg{}, arg, "CDeformationResistedBarcodeImageUnit_GetDeformationResistedBarcode");
+  const auto* unit = call.self<CDeformationResistedBarcodeImageUnit>(kConstUnit);
+  if (!call) return nullptr;
+  CDeformationResistedBarcode local;
+  local = unit->GetDeformationResistedBarcode();
+  return WrapNewCopy(new CDeformationResistedBarcode(std::move(local)), TypeId::CDeformationResistedBarcode);
+}
+
+constexpr const char kSetBarcodeOverloads[] =
+    "Wrong number or type of arguments for overloaded function "
+    "'CDeformationResistedBarcodeImageUnit_SetDeformationResistedBarcode'.\n"
+    "  Possible C/C++ prototypes are:\n"
+    "    veltrane::vtsl::intermediate_results::CDeformationResistedBarcodeImageUnit::SetDeformationResistedBarcode("
+    "veltrane::vtsl::intermediate_results::CDeformationResistedBarcode const &,double const [9])\n"
+    "    veltrane::vtsl::intermediate_results::CDeformationResistedBarcodeImageUnit::SetDeformationResistedBarcode("
+    "veltrane::vtsl::intermediate_results::CDeformationResistedBarcode const &)\n";
+
+// (unit, barcode, matrix): only the full count.  The unit keeps a copy.
+PyObject* CDeformationResistedBarcodeImageUnit_SetDeformationResistedBarcode(PyObject*, PyObject* args) {
+  constexpr const char* kName = "CDeformationResistedBarcodeImageUnit_SetDeformationResistedBarcode";
+  if (!OverloadArity(args, kName, kSetBarcodeOverloads, 3, true)) return nullptr;
+  Call call(args, kName, 3);
+  auto* unit = call.self<CDeformationResistedBarcodeImageUnit>(kUnit);
+  const auto* barcode = call.reference<CDeformationResistedBarcode>(2, kBarcodeArg);
+  const double* matrix = call.Matrix9(3);
+  if (!call) return nullptr;
+  return ToPython(unit->SetDeformationResistedBarcode(*barcode, matrix));
+}
+
 }  // namespace
 
 Methods DeformationResistedMethods() {
@@ -97,6 +137,12 @@ Methods DeformationResistedMethods() {
       VT_GETTER_ENTRY(CDeformationResistedBarcode, GetFormat, kConstBarcode),
       VT_SETTER_ENTRY(CDeformationResistedBarcode, SetFormat, kBarcode, "BarcodeFormat"),
       VT_REGISTER_ENTRY(CDeformationResistedBarcode, TypeId::CDeformationResistedBarcode),
+
+      {"CDeformationResistedBarcodeImageUnit_GetDeformationResistedBarcode",
+       CDeformationResistedBarcodeImageUnit_GetDeformationResistedBarcode, METH_O, nullptr},
+      {"CDeformationResistedBarcodeImageUnit_SetDeformationResistedBarcode",
+       CDeformationResistedBarcodeImageUnit_SetDeformationResistedBarcode, METH_VARARGS, nullptr},
+      VT_REGISTER_ENTRY(CDeformationResistedBarcodeImageUnit, TypeId::CDeformationResistedBarcodeImageUnit),
   };
 }
 

@@ -43,7 +43,7 @@ PyMODINIT_FUNC PyInit__VeltraneTessilon() {
       PyModuleDef_HEAD_INIT, "_VeltraneTessilon", nullptr, -1,
       AssembleMethods({barcode::SettingsMethods(), barcode::DetailsMethods(), barcode::ECIMethods(),
                        barcode::ResultMethods(), barcode::ElementMethods(), barcode::CandidateZoneMethods(),
-                       barcode::DeformationResistedMethods(), barcode::ModuleClassMethods()}),
+                       barcode::DeformationResistedMethods(), barcode::UnitMethods(), barcode::ModuleClassMethods()}),
       nullptr, nullptr, nullptr, nullptr,
   };
   PyObject* module = StartModule(&definition, Module::Barcode);

@@ -627,3 +627,7 @@ class CImageProcessingModule:
     @staticmethod
     def create_auxiliary_region_element():
         return CAuxiliaryRegionElement()
+
+
+# The intermediate results, defined apart and used from here.
+from ._core_units import *  # noqa: E402,F401,F403

@@ -246,3 +246,7 @@ class SimplifiedOrvellaSettings:
 
 
 _router.SimplifiedOrvellaSettings_register(SimplifiedOrvellaSettings)
+
+
+# The intermediate-result receiver, defined apart and used from here.
+from ._router_units import *  # noqa: E402,F401,F403

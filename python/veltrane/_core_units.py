@@ -153,17 +153,18 @@ def _snake(name: str) -> str:
     return "".join("_" + c.lower() if c.isupper() else c for c in name).lstrip("_")
 
 
-def _list_unit(cls: type, element: str, plural: str, element_class: type) -> type:
+def _list_unit(cls: type, element: str, plural: str, element_class: type, module=_core) -> type:
     """Adds the methods of a unit that holds a list to ``cls``, named after
     its elements: get_<element>(index), remove_all_<plural>(),
     remove_<element>(index), add_<element>(value, matrix) and
-    set_<element>(index, value, matrix).  A matrix maps the element's image
-    to the original image; None is the identity."""
+    set_<element>(index, value, matrix), by the functions of the native
+    ``module``.  A matrix maps the element's image to the original image;
+    None is the identity."""
     name, snake, snake_plural = cls.__name__, _snake(element), _snake(plural)
-    get, remove_all = getattr(_core, f"{name}_Get{element}"), getattr(_core, f"{name}_RemoveAll{plural}")
-    remove, add = getattr(_core, f"{name}_Remove{element}"), getattr(_core, f"{name}_Add{element}")
-    set_ = getattr(_core, f"{name}_Set{element}")
-    count = getattr(_core, f"{name}_GetCount")
+    get, remove_all = getattr(module, f"{name}_Get{element}"), getattr(module, f"{name}_RemoveAll{plural}")
+    remove, add = getattr(module, f"{name}_Remove{element}"), getattr(module, f"{name}_Add{element}")
+    set_ = getattr(module, f"{name}_Set{element}")
+    count = getattr(module, f"{name}_GetCount")
 
     def get_count(self) -> int:
         return count(self)
@@ -195,7 +196,7 @@ def _list_unit(cls: type, element: str, plural: str, element_class: type) -> typ
             method.__name__ = method_name
             method.__qualname__ = f"{name}.{method_name}"
             setattr(cls, method_name, method)
-    getattr(_core, name + "_register")(cls)
+    getattr(module, name + "_register")(cls)
     return cls
 
 

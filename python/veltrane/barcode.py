@@ -1,12 +1,14 @@
-"""Barcode results and barcode settings."""
+"""Barcode results, barcode settings and the intermediate results of
+barcode reading."""
 
 from __future__ import annotations
 
 from . import _VeltraneCore as _core
 from . import _VeltraneTessilon as _barcode
 from ._binding import constants as _constants, field as _field_of
-from .core import (CCapturedResultBase, CCapturedResultItem, CImageData, CQuadrilateral, CRegionObjectElement,
-                   _kept_by)
+from ._core_units import _list_unit, _matrix
+from .core import (CCapturedResultBase, CCapturedResultItem, CImageData, CIntermediateResultUnit, CQuadrilateral,
+                   CRegionObjectElement, _kept_by)
 
 # The barcode formats (BF_), localization and deblur modes (LM_, DM_), QR
 # error-correction levels (QRECL_) and extended-result types (EBRT_).
@@ -566,3 +568,129 @@ class CDeformationResistedBarcode:
 
 
 _barcode.CDeformationResistedBarcode_register(CDeformationResistedBarcode)
+
+
+# The barcode units.  A matrix given with what is added or set maps its
+# image to the original image (None: the identity); the unit keeps a copy,
+# moved into its own image.
+
+
+class CCandidateBarcodeZonesUnit(CIntermediateResultUnit):
+    """The places where the search for barcodes found something that may be
+    one, as CCandidateBarcodeZone copies: get_count(),
+    get_candidate_barcode_zone(index), remove_all_candidate_barcode_zones(),
+    remove_candidate_barcode_zone(index), add_candidate_barcode_zone(zone,
+    matrix=None) and set_candidate_barcode_zone(index, zone, matrix=None)."""
+
+    __destroy__ = _core.CIntermediateResultUnit_Release
+
+    def get_candidate_barcode_zone(self, index: int) -> tuple[int, CCandidateBarcodeZone]:
+        """(an ``EC_`` code, a new CCandidateBarcodeZone): zone ``index``,
+        or a default zone when there is none."""
+        return _barcode.CCandidateBarcodeZonesUnit_GetCandidateBarcodeZone(self, index)
+
+
+_list_unit(CCandidateBarcodeZonesUnit, "CandidateBarcodeZone", "CandidateBarcodeZones", CCandidateBarcodeZone,
+           _barcode)
+
+
+class CLocalizedBarcodesUnit(CIntermediateResultUnit):
+    """Where barcodes were found, as CLocalizedBarcodeElement: get_count(),
+    get_localized_barcode(index), remove_all_localized_barcodes(),
+    remove_localized_barcode(index), add_localized_barcode(element,
+    matrix=None) and set_localized_barcode(index, element, matrix=None).  An
+    element handed out holds a reference of its own and outlives the unit."""
+
+    __destroy__ = _core.CIntermediateResultUnit_Release
+
+
+_list_unit(CLocalizedBarcodesUnit, "LocalizedBarcode", "LocalizedBarcodes", CLocalizedBarcodeElement, _barcode)
+
+
+class CScaledBarcodeImageUnit(CIntermediateResultUnit):
+    """A part of the image, scaled up, that a small barcode was read from;
+    its ``TMT_LOCAL_TO_ORIGINAL_IMAGE`` matrix maps it back to the image
+    captured."""
+
+    __destroy__ = _core.CIntermediateResultUnit_Release
+
+    def get_image_data(self) -> CImageData | None:
+        """The unit's image, read-only, or None; the same object on every
+        call while the unit keeps that image."""
+        return _kept_by(_barcode.CScaledBarcodeImageUnit_GetImageData(self), self)
+
+    def set_image_data(self, image: CImageData | None) -> int:
+        """Gives the unit a copy of ``image`` (None: no image); an ``EC_`` code."""
+        return _barcode.CScaledBarcodeImageUnit_SetImageData(self, image)
+
+
+_barcode.CScaledBarcodeImageUnit_register(CScaledBarcodeImageUnit)
+
+
+class CComplementedBarcodeImageUnit(CIntermediateResultUnit):
+    """The image of one barcode cut out of the image captured, with its
+    quiet zone made whole, and the barcode's location in it; its
+    ``TMT_LOCAL_TO_ORIGINAL_IMAGE`` matrix maps it back."""
+
+    __destroy__ = _core.CIntermediateResultUnit_Release
+
+    def get_image_data(self) -> CImageData | None:
+        """The unit's image, read-only, or None; the same object on every call."""
+        return _kept_by(_barcode.CComplementedBarcodeImageUnit_GetImageData(self), self)
+
+    def get_location(self) -> CQuadrilateral:
+        """A new CQuadrilateral: the barcode's corners in the unit's image."""
+        return _barcode.CComplementedBarcodeImageUnit_GetLocation(self)
+
+    def set_location(self, location: CQuadrilateral, matrix: list[float] | None = None) -> int:
+        """Sets the location; an ``EC_`` code."""
+        return _barcode.CComplementedBarcodeImageUnit_SetLocation(self, location, _matrix(matrix))
+
+
+_barcode.CComplementedBarcodeImageUnit_register(CComplementedBarcodeImageUnit)
+
+
+class CDeformationResistedBarcodeImageUnit(CIntermediateResultUnit):
+    """One deformation-resisted barcode: the image of a barcode with its
+    location and format."""
+
+    __destroy__ = _core.CIntermediateResultUnit_Release
+
+    def get_deformation_resisted_barcode(self) -> CDeformationResistedBarcode:
+        """A new CDeformationResistedBarcode with its own copy of the unit's:
+        it outlives the unit, and changing it does not change the unit."""
+        return _barcode.CDeformationResistedBarcodeImageUnit_GetDeformationResistedBarcode(self)
+
+    def set_deformation_resisted_barcode(self, barcode: CDeformationResistedBarcode,
+                                         matrix: list[float] | None = None) -> int:
+        """Gives the unit a copy of ``barcode``; an ``EC_`` code."""
+        return _barcode.CDeformationResistedBarcodeImageUnit_SetDeformationResistedBarcode(self, barcode,
+                                                                                           _matrix(matrix))
+
+
+_barcode.CDeformationResistedBarcodeImageUnit_register(CDeformationResistedBarcodeImageUnit)
+
+
+class CDecodedBarcodesUnit(CIntermediateResultUnit):
+    """The barcodes decoded, as CDecodedBarcodeElement.  An element handed
+    out holds a reference of its own and outlives the unit."""
+
+    __destroy__ = _core.CIntermediateResultUnit_Release
+
+    def get_count(self) -> int:
+        return _barcode.CDecodedBarcodesUnit_GetCount(self)
+
+    def get_decoded_barcode(self, index: int) -> CDecodedBarcodeElement | None:
+        """Barcode ``index``, or None."""
+        return _barcode.CDecodedBarcodesUnit_GetDecodedBarcode(self, index)
+
+    def remove_all_decoded_barcodes(self) -> None:
+        _barcode.CDecodedBarcodesUnit_RemoveAllDecodedBarcodes(self)
+
+    def set_decoded_barcode(self, element: CDecodedBarcodeElement | None, matrix: list[float] | None = None) -> int:
+        """Gives the unit a copy of ``element``, in place of the barcode at
+        the same location or after the others; an ``EC_`` code."""
+        return _barcode.CDecodedBarcodesUnit_SetDecodedBarcode(self, element, _matrix(matrix))
+
+
+_barcode.CDecodedBarcodesUnit_register(CDecodedBarcodesUnit)

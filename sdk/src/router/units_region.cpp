@@ -339,10 +339,13 @@ class RegionStep {
       units_->Deliver(unit, kSection);
     }
     if (!grayRemoved && !binaryRemoved) return;
+    // A new image when the texture is removed: gray_ holds the capture's
+    // own pixels, which the reader reads next.
     cv::Mat removed = gray_;
     if (texture.x > 0 || texture.y > 0) {
       // Closing over one period fills the dark strokes of the pattern.
       const cv::Size kernel(std::max(1, texture.x + 1), std::max(1, texture.y + 1));
+      removed = cv::Mat();
       cv::morphologyEx(gray_, removed, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, kernel));
     }
     if (grayRemoved)

@@ -240,6 +240,7 @@ class DeformationResistedTests(Case):
 
     def test_the_barcode_keeps_its_own_copy_of_an_image(self):
         image = gray_image()
+        image.set_image_tag(core.CFileImageTag("page.tif", 2, 5))
         start = live("CImageData")
         made = barcode.CDeformationResistedBarcode(image, square(0, 0, 4), barcode.BF_AZTEC)
         self.assertEqual(live("CImageData"), start + 1)
@@ -248,6 +249,9 @@ class DeformationResistedTests(Case):
         gc.collect()
         view = made.get_image_data()
         self.assertEqual((view.get_width(), view.get_height(), view.get_bytes()), (4, 3, bytes(range(12))))
+        tag = view.get_image_tag()
+        self.assertEqual((type(tag), tag.get_file_path(), tag.get_page_number(), tag.get_total_pages()),
+                         (core.CFileImageTag, "page.tif", 2, 5))
         self.assertIs(made.get_image_data(), view)
         self.assertRaisesText(RuntimeError, READ_ONLY, view.set_image_tag, None)
         made.set_image_data(None)

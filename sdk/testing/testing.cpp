@@ -243,10 +243,14 @@ VELTRANE_API int veltrane_receive_task_on_thread(void* receiver, void* unit, con
 
 VELTRANE_API void* veltrane_capture_with_receiver(void* router, const char* path, const char* templateName,
                                                   void* receiver) {
+  using veltrane::orv::RouterInternals;
   if (router == nullptr) return nullptr;
-  auto* r = static_cast<veltrane::orv::CIntermediateResultReceiver*>(receiver);
-  return veltrane::orv::RouterInternals::CaptureWithReceivers(*static_cast<veltrane::orv::COrvellaRouter*>(router),
-                                                              path, templateName, &r, r == nullptr ? 0 : 1);
+  auto& r = *static_cast<veltrane::orv::COrvellaRouter*>(router);
+  auto* added = static_cast<veltrane::orv::CIntermediateResultReceiver*>(receiver);
+  RouterInternals::AddIntermediateReceiver(r, added);
+  veltrane::orv::CCapturedResult* result = r.Capture(path, templateName);
+  RouterInternals::RemoveIntermediateReceiver(r, added);
+  return result;
 }
 
 VELTRANE_API void veltrane_release_captured_result(void* result) {

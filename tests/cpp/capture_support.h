@@ -119,7 +119,8 @@ class LiveObjectsTest : public ::testing::Test {
   static constexpr const char* kCounted[] = {
       "CCapturedResultItem", "COriginalImageResultItem", "CBarcodeResultItem",
       "CDecodedBarcodesResult", "CCapturedResult", "CCapturedResultArray", "COrvellaRouter",
-      "CImageData", "CImageTag", "CFileImageTag", "CQuadrilateral"};
+      "CImageData", "CImageTag", "CFileImageTag", "CQuadrilateral", "CIntermediateResultUnit",
+      "CIntermediateResult", "CRegionObjectElement", "CTextZone", "CContour", "CVector4"};
 
   static std::vector<long> Counts() {
     std::vector<long> v;

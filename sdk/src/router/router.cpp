@@ -82,12 +82,16 @@ CaptureState RouterInternals::State(const COrvellaRouter& router) {
   return router.impl_->state;
 }
 
-CCapturedResult* RouterInternals::CaptureWithReceivers(COrvellaRouter& router, const char* filePath,
-                                                       const char* templateName,
-                                                       CIntermediateResultReceiver* const* receivers, int count) {
-  Receivers list;
-  if (receivers != nullptr && count > 0) list.assign(receivers, receivers + count);
-  return internal::CaptureFile(*router.impl_, filePath, templateName, list);
+void RouterInternals::AddIntermediateReceiver(COrvellaRouter& router, CIntermediateResultReceiver* receiver) {
+  std::lock_guard<std::mutex> lock(router.impl_->mutex);
+  Receivers& list = router.impl_->intermediateReceivers;
+  if (receiver != nullptr && std::find(list.begin(), list.end(), receiver) == list.end()) list.push_back(receiver);
+}
+
+void RouterInternals::RemoveIntermediateReceiver(COrvellaRouter& router, CIntermediateResultReceiver* receiver) {
+  std::lock_guard<std::mutex> lock(router.impl_->mutex);
+  Receivers& list = router.impl_->intermediateReceivers;
+  list.erase(std::remove(list.begin(), list.end(), receiver), list.end());
 }
 
 namespace {
@@ -268,22 +272,17 @@ COrvellaRouter::COrvellaRouter() : impl_(new Impl) {}
 COrvellaRouter::~COrvellaRouter() { delete impl_; }
 
 CCapturedResult* COrvellaRouter::Capture(const char* filePath, const char* templateName) {
-  return internal::CaptureFile(*impl_, filePath, templateName, impl_->IntermediateReceivers());
-}
-
-CCapturedResult* internal::CaptureFile(const COrvellaRouter::Impl& impl, const char* filePath,
-                                       const char* templateName, const Receivers& receivers) {
   return GuardedResult([&]() -> CCapturedResult* {
     CaptureTemplate t;
     Clock::time_point deadline;
     std::string message;
-    int code = Resolve(impl, templateName, &t, &deadline, &message);
+    int code = Resolve(*impl_, templateName, &t, &deadline, &message);
     if (code != EC_OK) return ErrorResult(code, message);
     std::vector<unsigned char> bytes;
     code = internal::ReadFileBytes(filePath, &bytes, &message);
     if (code != EC_OK) return ErrorResult(code, message);
     Pages pages = internal::DecodeImageBytes(bytes.data(), bytes.size(), false);
-    return CaptureFirstPage(pages, filePath, t, deadline, receivers);
+    return CaptureFirstPage(pages, filePath, t, deadline, impl_->IntermediateReceivers());
   });
 }
 

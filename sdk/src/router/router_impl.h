@@ -73,11 +73,6 @@ struct COrvellaRouter::Impl {
 
 namespace internal {
 
-// Captures the first page of a file as COrvellaRouter::Capture does, with
-// these receivers in place of the router's.
-CCapturedResult* CaptureFile(const COrvellaRouter::Impl& impl, const char* filePath, const char* templateName,
-                             const Receivers& receivers);
-
 // Writes a NUL-terminated text of at most length - 1 bytes; a null buffer
 // or a length below 1 gets nothing.
 void WriteMessage(char* buffer, int length, const std::string& text);

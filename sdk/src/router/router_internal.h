@@ -17,12 +17,11 @@ enum class CaptureState : int { kStarted = 0, kStopped = 1, kPaused = 2, kResume
 struct RouterInternals {
   // The state the last start, stop, pause or resume left the router in.
   VELTRANE_API static CaptureState State(const COrvellaRouter& router);
-  // Captures the first page of a file as Capture does, handing the units to
-  // these receivers (and to no others).
-  VELTRANE_API static CCapturedResult* CaptureWithReceivers(COrvellaRouter& router, const char* filePath,
-                                                            const char* templateName,
-                                                            CIntermediateResultReceiver* const* receivers,
-                                                            int count);
+  // Adds a receiver that captures hand their units to, or takes one away
+  // (until the router has an intermediate-result manager that does).
+  // Null, or a receiver added already, changes nothing.
+  VELTRANE_API static void AddIntermediateReceiver(COrvellaRouter& router, CIntermediateResultReceiver* receiver);
+  VELTRANE_API static void RemoveIntermediateReceiver(COrvellaRouter& router, CIntermediateResultReceiver* receiver);
 };
 
 }  // namespace orv

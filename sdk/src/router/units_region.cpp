@@ -164,12 +164,13 @@ cv::Mat Enhanced(const cv::Mat& gray, int mode) {
 // --- texture --------------------------------------------------------------------
 
 // The period in pixels of a pattern repeated along the rows of the image:
-// the strongest frequency of the rows' summed spectrum, of 4 repeats at
-// least and periods of 3 pixels at least, when it stands out of the
-// spectrum around it; 0 otherwise.
+// the strongest frequency of the rows' summed spectrum, of 8 repeats at
+// least and periods of 3 pixels at least, when it holds 14 times the
+// spectrum's mean there; 0 otherwise. (Symbols, blocks and gradients
+// spread their power and stay below that.)
 int RowPeriod(const cv::Mat& gray) {
   const int n = gray.cols;
-  if (n < 12 || gray.rows < 1) return 0;
+  if (n < 24 || gray.rows < 1) return 0;
   cv::Mat rows;
   gray.convertTo(rows, CV_32F);
   cv::Mat mean;
@@ -184,7 +185,7 @@ int RowPeriod(const cv::Mat& gray) {
   cv::Mat summed;
   cv::reduce(power, summed, 0, cv::REDUCE_SUM);
   const float* s = summed.ptr<float>(0);
-  const int lowest = 4, highest = n / 3;
+  const int lowest = 8, highest = n / 3;
   if (highest <= lowest) return 0;
   int best = lowest;
   double total = 0;
@@ -193,7 +194,7 @@ int RowPeriod(const cv::Mat& gray) {
     if (s[k] > s[best]) best = k;
   }
   const double average = total / (highest - lowest + 1);
-  if (average <= 0 || s[best] < 6 * average) return 0;
+  if (average <= 0 || s[best] < 14 * average) return 0;
   return static_cast<int>(std::lround(static_cast<double>(n) / best));
 }
 
@@ -339,14 +340,14 @@ class RegionStep {
       units_->Deliver(unit, kSection);
     }
     if (!grayRemoved && !binaryRemoved) return;
-    // A new image when the texture is removed: gray_ holds the capture's
-    // own pixels, which the reader reads next.
-    cv::Mat removed = gray_;
+    // Closing over one period fills the dark strokes of the pattern. (Into
+    // a matrix of its own: gray_ holds the pixels the reader reads.)
+    cv::Mat removed;
     if (texture.x > 0 || texture.y > 0) {
-      // Closing over one period fills the dark strokes of the pattern.
       const cv::Size kernel(std::max(1, texture.x + 1), std::max(1, texture.y + 1));
-      removed = cv::Mat();
       cv::morphologyEx(gray_, removed, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, kernel));
+    } else {
+      removed = gray_;
     }
     if (grayRemoved)
       DeliverGray<ir::CTextureRemovedGrayscaleImageUnit>(units_, IRUT_TEXTURE_REMOVED_GRAYSCALE_IMAGE, removed,

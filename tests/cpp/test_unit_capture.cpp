@@ -222,6 +222,12 @@ TEST_F(UnitCaptureTest, TextLineAndDocumentUnitsOnlyComeWithTheirTemplate) {
   EXPECT_EQ(receiver.Of("OnGrayscaleImageUnitReceived").size(), 1u);
 }
 
+// The image of a unit of image unit class U.
+template <class U>
+const CImageData* ImageOf(ir::CIntermediateResultUnit* unit) {
+  return static_cast<U*>(unit)->GetImageData();
+}
+
 // Images: the capture's size, in the format of their kind.
 TEST_F(UnitCaptureTest, ImagesHaveTheCapturesSizeAndTheirFormats) {
   Settings(Template("every", kEveryMode));
@@ -237,21 +243,22 @@ TEST_F(UnitCaptureTest, ImagesHaveTheCapturesSizeAndTheirFormats) {
     const struct {
       const char* operation;
       ImagePixelFormat format;
+      const CImageData* (*image)(ir::CIntermediateResultUnit*);
     } rows[] = {
-        {"OnColourImageUnitReceived", image->GetImagePixelFormat()},
-        {"OnScaledColourImageUnitReceived", image->GetImagePixelFormat()},
-        {"OnGrayscaleImageUnitReceived", IPF_GRAYSCALED},
-        {"OnTransformedGrayscaleImageUnitReceived", IPF_GRAYSCALED},
-        {"OnEnhancedGrayscaleImageUnitReceived", IPF_GRAYSCALED},
-        {"OnBinaryImageUnitReceived", IPF_BINARY_8},
-        {"OnTextureRemovedGrayscaleImageUnitReceived", IPF_GRAYSCALED},
-        {"OnTextureRemovedBinaryImageUnitReceived", IPF_BINARY_8},
-        {"OnTextRemovedBinaryImageUnitReceived", IPF_BINARY_8},
+        {"OnColourImageUnitReceived", image->GetImagePixelFormat(), ImageOf<ir::CColourImageUnit>},
+        {"OnScaledColourImageUnitReceived", image->GetImagePixelFormat(), ImageOf<ir::CScaledColourImageUnit>},
+        {"OnGrayscaleImageUnitReceived", IPF_GRAYSCALED, ImageOf<ir::CGrayscaleImageUnit>},
+        {"OnTransformedGrayscaleImageUnitReceived", IPF_GRAYSCALED, ImageOf<ir::CTransformedGrayscaleImageUnit>},
+        {"OnEnhancedGrayscaleImageUnitReceived", IPF_GRAYSCALED, ImageOf<ir::CEnhancedGrayscaleImageUnit>},
+        {"OnBinaryImageUnitReceived", IPF_BINARY_8, ImageOf<ir::CBinaryImageUnit>},
+        {"OnTextureRemovedGrayscaleImageUnitReceived", IPF_GRAYSCALED,
+         ImageOf<ir::CTextureRemovedGrayscaleImageUnit>},
+        {"OnTextureRemovedBinaryImageUnitReceived", IPF_BINARY_8, ImageOf<ir::CTextureRemovedBinaryImageUnit>},
+        {"OnTextRemovedBinaryImageUnitReceived", IPF_BINARY_8, ImageOf<ir::CTextRemovedBinaryImageUnit>},
     };
     for (const auto& row : rows)
       for (ir::CIntermediateResultUnit* u : receiver.Of(row.operation)) {
-        // Every image unit class has GetImageData in the same slot.
-        const CImageData* got = static_cast<ir::CGrayscaleImageUnit*>(u)->GetImageData();
+        const CImageData* got = row.image(u);
         ASSERT_NE(got, nullptr) << row.operation;
         EXPECT_EQ(got->GetWidth(), image->GetWidth()) << row.operation;
         EXPECT_EQ(got->GetHeight(), image->GetHeight()) << row.operation;

@@ -222,10 +222,21 @@ TEST_F(UnitCaptureTest, TextLineAndDocumentUnitsOnlyComeWithTheirTemplate) {
   EXPECT_EQ(receiver.Of("OnGrayscaleImageUnitReceived").size(), 1u);
 }
 
-// The image of a unit of image unit class U.
-template <class U>
-const CImageData* ImageOf(ir::CIntermediateResultUnit* unit) {
-  return static_cast<U*>(unit)->GetImageData();
+// The image of an image unit of any class.
+const CImageData* ImageOf(ir::CIntermediateResultUnit* u) {
+  switch (u->GetType()) {
+    case IRUT_COLOUR_IMAGE: return static_cast<ir::CColourImageUnit*>(u)->GetImageData();
+    case IRUT_SCALED_COLOUR_IMAGE: return static_cast<ir::CScaledColourImageUnit*>(u)->GetImageData();
+    case IRUT_GRAYSCALE_IMAGE: return static_cast<ir::CGrayscaleImageUnit*>(u)->GetImageData();
+    case IRUT_TRANSFORMED_GRAYSCALE_IMAGE: return static_cast<ir::CTransformedGrayscaleImageUnit*>(u)->GetImageData();
+    case IRUT_ENHANCED_GRAYSCALE_IMAGE: return static_cast<ir::CEnhancedGrayscaleImageUnit*>(u)->GetImageData();
+    case IRUT_BINARY_IMAGE: return static_cast<ir::CBinaryImageUnit*>(u)->GetImageData();
+    case IRUT_TEXTURE_REMOVED_GRAYSCALE_IMAGE:
+      return static_cast<ir::CTextureRemovedGrayscaleImageUnit*>(u)->GetImageData();
+    case IRUT_TEXTURE_REMOVED_BINARY_IMAGE: return static_cast<ir::CTextureRemovedBinaryImageUnit*>(u)->GetImageData();
+    case IRUT_TEXT_REMOVED_BINARY_IMAGE: return static_cast<ir::CTextRemovedBinaryImageUnit*>(u)->GetImageData();
+    default: return nullptr;
+  }
 }
 
 // Images: the capture's size, in the format of their kind.
@@ -243,22 +254,20 @@ TEST_F(UnitCaptureTest, ImagesHaveTheCapturesSizeAndTheirFormats) {
     const struct {
       const char* operation;
       ImagePixelFormat format;
-      const CImageData* (*image)(ir::CIntermediateResultUnit*);
     } rows[] = {
-        {"OnColourImageUnitReceived", image->GetImagePixelFormat(), ImageOf<ir::CColourImageUnit>},
-        {"OnScaledColourImageUnitReceived", image->GetImagePixelFormat(), ImageOf<ir::CScaledColourImageUnit>},
-        {"OnGrayscaleImageUnitReceived", IPF_GRAYSCALED, ImageOf<ir::CGrayscaleImageUnit>},
-        {"OnTransformedGrayscaleImageUnitReceived", IPF_GRAYSCALED, ImageOf<ir::CTransformedGrayscaleImageUnit>},
-        {"OnEnhancedGrayscaleImageUnitReceived", IPF_GRAYSCALED, ImageOf<ir::CEnhancedGrayscaleImageUnit>},
-        {"OnBinaryImageUnitReceived", IPF_BINARY_8, ImageOf<ir::CBinaryImageUnit>},
-        {"OnTextureRemovedGrayscaleImageUnitReceived", IPF_GRAYSCALED,
-         ImageOf<ir::CTextureRemovedGrayscaleImageUnit>},
-        {"OnTextureRemovedBinaryImageUnitReceived", IPF_BINARY_8, ImageOf<ir::CTextureRemovedBinaryImageUnit>},
-        {"OnTextRemovedBinaryImageUnitReceived", IPF_BINARY_8, ImageOf<ir::CTextRemovedBinaryImageUnit>},
+        {"OnColourImageUnitReceived", image->GetImagePixelFormat()},
+        {"OnScaledColourImageUnitReceived", image->GetImagePixelFormat()},
+        {"OnGrayscaleImageUnitReceived", IPF_GRAYSCALED},
+        {"OnTransformedGrayscaleImageUnitReceived", IPF_GRAYSCALED},
+        {"OnEnhancedGrayscaleImageUnitReceived", IPF_GRAYSCALED},
+        {"OnBinaryImageUnitReceived", IPF_BINARY_8},
+        {"OnTextureRemovedGrayscaleImageUnitReceived", IPF_GRAYSCALED},
+        {"OnTextureRemovedBinaryImageUnitReceived", IPF_BINARY_8},
+        {"OnTextRemovedBinaryImageUnitReceived", IPF_BINARY_8},
     };
     for (const auto& row : rows)
       for (ir::CIntermediateResultUnit* u : receiver.Of(row.operation)) {
-        const CImageData* got = row.image(u);
+        const CImageData* got = ImageOf(u);
         ASSERT_NE(got, nullptr) << row.operation;
         EXPECT_EQ(got->GetWidth(), image->GetWidth()) << row.operation;
         EXPECT_EQ(got->GetHeight(), image->GetHeight()) << row.operation;
@@ -341,31 +350,29 @@ TEST_F(UnitCaptureTest, ContoursAreThoseOfTheBinaryImage) {
   }
 }
 
-// The regions the reader searches hold every symbol it read (the centre of
-// each symbol lies in one).
+// The regions the reader searches hold every symbol it read: its four
+// corners lie in one region.
 TEST_F(UnitCaptureTest, PredetectedRegionsCoverTheSymbolsRead) {
-  for (const char* file : {"qr.png", "datamatrix.png", "code128.png", "several.png", "two_code128.png"}) {
+  for (const auto& [file, facts] : capture_support::Fixtures().items()) {
+    if (facts.at("pages") != 1 || facts.at("symbols").at(0).empty()) continue;
     SCOPED_TRACE(file);
     Recorder receiver;
+    receiver.GetObservationParameters()->SetObservedResultUnitTypes(IRUT_PREDETECTED_REGIONS);
     auto result = Hold(Capture(file, &receiver));
     ASSERT_EQ(result->GetErrorCode(), EC_OK);
     auto* regions = receiver.One<ir::CPredetectedRegionsUnit>("OnPredetectedRegionsReceived");
     ASSERT_NE(regions, nullptr);
-    ASSERT_GT(regions->GetCount(), 0);
     auto decoded = Hold(result->GetDecodedBarcodesResult());
     ASSERT_GT(decoded->GetItemsCount(), 0);
     for (int i = 0; i < decoded->GetItemsCount(); ++i) {
       const veltrane::basic_structures::CQuadrilateral where = decoded->GetItem(i)->GetLocation();
-      CPoint centre;
-      for (const CPoint& p : where.points) {
-        centre.coordinate[0] += p.coordinate[0] / 4;
-        centre.coordinate[1] += p.coordinate[1] / 4;
-      }
       bool covered = false;
-      for (int r = 0; r < regions->GetCount(); ++r) {
+      for (int r = 0; r < regions->GetCount() && !covered; ++r) {
         const ir::CPredetectedRegionElement* region = regions->GetPredetectedRegion(r);
         EXPECT_EQ(region->GetElementType(), ROET_PREDETECTED_REGION);
-        covered = covered || region->GetLocation().Contains(&centre);
+        const veltrane::basic_structures::CQuadrilateral q = region->GetLocation();
+        covered = std::all_of(std::begin(where.points), std::end(where.points),
+                              [&](const CPoint& p) { return q.Contains(&p); });
       }
       EXPECT_TRUE(covered) << decoded->GetItem(i)->GetText();
     }
@@ -390,8 +397,8 @@ TEST_F(UnitCaptureTest, TextZonesHoldRowsOfCharacters) {
   const veltrane::basic_structures::CRect box = zone.GetLocation().GetBoundingRect();
   EXPECT_EQ(box.left, 40);
   EXPECT_EQ(box.top, 40);
-  EXPECT_EQ(box.right, 40 + 4 * 14 + 9);
-  EXPECT_EQ(box.bottom, 55);
+  EXPECT_EQ(box.right, 40 + 4 * 14 + 10) << "the outer edge of the last character";
+  EXPECT_EQ(box.bottom, 56);
   const int* indexes = nullptr;
   int n = 0;
   zone.GetCharContoursIndices(&indexes, &n);

@@ -8,6 +8,7 @@
 #include "call.h"
 #include "lists.h"
 #include "runtime.h"
+#include "veltrane/intermediate_results.h"
 
 namespace {
 
@@ -339,6 +340,50 @@ PyObject* Choose(PyObject* self, PyObject* args) {
   return Dispatch(self, args, "choose", kChooseText, kChooseForms);
 }
 
+// odd_contours_unit(count, with_arrays): a contours unit whose GetContours
+// reports `count` contours with arrays of one contour and entry, or with no
+// arrays: what a faulty SDK might answer.  Owned by the returned object.
+using veltrane::basic_structures::CContour;
+using veltrane::basic_structures::CVector4;
+using veltrane::intermediate_results::CContoursUnit;
+using veltrane::intermediate_results::CIntermediateResultUnit;
+
+class OddContoursUnit : public CContoursUnit {
+ public:
+  OddContoursUnit(int count, bool arrays) : count_(count), arrays_(arrays) {}
+  IntermediateResultUnitType GetType() const override { return IRUT_CONTOURS; }
+  CIntermediateResultUnit* Clone() const override { return nullptr; }
+  CIntermediateResultUnit* Retain() override {
+    ++references_;
+    return this;
+  }
+  void Release() override {
+    if (--references_ == 0) delete this;
+  }
+  int Replace(CIntermediateResultUnit*) override { return EC_UNKNOWN; }
+  int GetContours(int* count, const CContour** contours, const CVector4** hierarchies) const override {
+    *count = count_;
+    *contours = arrays_ ? &contour_ : nullptr;
+    *hierarchies = arrays_ ? &hierarchy_ : nullptr;
+    return EC_OK;
+  }
+  int SetContours(int, const CContour*, const CVector4*, const double*) override { return EC_UNKNOWN; }
+
+ private:
+  int count_;
+  bool arrays_;
+  int references_ = 1;
+  CContour contour_;
+  CVector4 hierarchy_{-1, -1, -1, -1};
+};
+
+PyObject* OddContours(PyObject*, PyObject* args) {
+  int count = 0, arrays = 0;
+  if (!PyArg_ParseTuple(args, "ip", &count, &arrays)) return nullptr;
+  CIntermediateResultUnit* unit = new OddContoursUnit(count, arrays != 0);
+  return WrapPointer(static_cast<CContoursUnit*>(unit), TypeId::CContoursUnit, WRAP_OWN);
+}
+
 Methods ProbeMethods() {
   return {
       {"wrap", Wrap, METH_VARARGS, nullptr},
@@ -372,6 +417,7 @@ Methods ProbeMethods() {
       {"new_packed", Packed, METH_VARARGS, nullptr},
       {"guarded_set", GuardedSet, METH_VARARGS, nullptr},
       {"choose", Choose, METH_VARARGS, nullptr},
+      {"odd_contours_unit", OddContours, METH_VARARGS, nullptr},
   };
 }
 

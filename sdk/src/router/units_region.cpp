@@ -26,7 +26,8 @@
 //                         long ones and short ones
 //   text zones            rows of character-sized contours
 //   text removed binary   the binary image with the text zones made light
-//   predetected regions   the places the barcode reader searches
+//   predetected regions   the places the barcode reader searches, the
+//                         pieces of a linear symbol joined
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -54,7 +55,7 @@ using basic_structures::CQuadrilateral;
 using basic_structures::CVector4;
 using vtsl::engine::Grayscale;
 
-// The units are made from nothing but what this step finds.
+// The section every unit of this step belongs to.
 constexpr SectionType kSection = ST_REGION_PREDETECTION;
 
 // An image unit's copy of the matrix's pixels, rows as they are.
@@ -204,16 +205,17 @@ struct Texture {
 
 // --- text zones ---------------------------------------------------------------------
 
-// The rectangle's pixels from its top-left corner clockwise.
+// The outline of the pixels x to x + width - 1 and y to y + height - 1:
+// its corners on the pixels' outer edges (pixel (x, y) spans x to x + 1),
+// top-left first and clockwise, as the reader gives symbols' corners.
 CQuadrilateral QuadOf(int x, int y, int width, int height) {
   CQuadrilateral q;
   q.points[0] = CPoint(x, y);
-  q.points[1] = CPoint(x + width - 1, y);
-  q.points[2] = CPoint(x + width - 1, y + height - 1);
-  q.points[3] = CPoint(x, y + height - 1);
+  q.points[1] = CPoint(x + width, y);
+  q.points[2] = CPoint(x + width, y + height);
+  q.points[3] = CPoint(x, y + height);
   return q;
 }
-
 
 // Character-sized contours (outer ones, not too thin) joined along rows
 // into zones of two characters at least.
@@ -246,6 +248,48 @@ std::vector<ir::CTextZone> TextZones(const std::vector<std::vector<cv::Point>>& 
     zones.emplace_back(QuadOf(r.x, r.y, r.width, r.height), inside.data(), static_cast<int>(inside.size()));
   }
   return zones;
+}
+
+// --- predetected regions --------------------------------------------------------------
+
+using vtsl::engine::Region;
+
+// b lies beside a (left or right), shares most of the smaller one's height
+// and is closer than a quarter of it: two pieces of one linear symbol,
+// split by a wide space between its bars.
+bool Beside(const Region& a, const Region& b) {
+  const int shared = std::min(a.height, b.height);
+  const int overlap = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+  const int gap = std::max(a.x, b.x) - std::min(a.x + a.width, b.x + b.width);
+  return overlap * 5 >= shared * 4 && gap * 4 < shared;
+}
+
+Region Transposed(const Region& r) { return {r.y, r.x, r.height, r.width}; }
+
+Region Union(const Region& a, const Region& b) {
+  const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+  return {x, y, std::max(a.x + a.width, b.x + b.width) - x, std::max(a.y + a.height, b.y + b.height) - y};
+}
+
+// The reader's candidate regions with the pieces of each linear symbol
+// joined, across and down; largest first.
+std::vector<Region> Joined(std::vector<Region> regions) {
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (std::size_t i = 0; i < regions.size() && !joined; ++i)
+      for (std::size_t j = i + 1; j < regions.size() && !joined; ++j) {
+        const Region& a = regions[i];
+        const Region& b = regions[j];
+        if (Beside(a, b) || Beside(Transposed(a), Transposed(b))) {
+          regions[i] = Union(a, b);
+          regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(j));
+          joined = true;
+        }
+      }
+  }
+  std::stable_sort(regions.begin(), regions.end(),
+                   [](const Region& a, const Region& b) { return a.width * a.height > b.width * b.height; });
+  return regions;
 }
 
 // What the step works out, each at most once and only when a unit that
@@ -286,9 +330,9 @@ class RegionStep {
     if (units_->Wants(IRUT_TEXT_REMOVED_BINARY_IMAGE)) {
       cv::Mat removed = Binary().clone();
       for (const ir::CTextZone& z : Zones()) {
-        const CQuadrilateral q = z.GetLocation();
-        const basic_structures::CRect r = q.GetBoundingRect();
-        cv::rectangle(removed, cv::Point(r.left, r.top), cv::Point(r.right, r.bottom), cv::Scalar(255), cv::FILLED);
+        const basic_structures::CRect r = z.GetLocation().GetBoundingRect();  // outer edges
+        cv::rectangle(removed, cv::Point(r.left, r.top), cv::Point(r.right - 1, r.bottom - 1), cv::Scalar(255),
+                      cv::FILLED);
       }
       DeliverGray<ir::CTextRemovedBinaryImageUnit>(units_, IRUT_TEXT_REMOVED_BINARY_IMAGE, removed, IPF_BINARY_8);
     }
@@ -415,7 +459,7 @@ class RegionStep {
 
   void DeliverRegions() {
     auto* unit = static_cast<ir::CPredetectedRegionsUnit*>(veltrane::internal::NewCoreUnit(IRUT_PREDETECTED_REGIONS));
-    for (const vtsl::engine::Region& r : vtsl::engine::CandidateRegionsOf(source_, 24)) {
+    for (const Region& r : Joined(vtsl::engine::CandidateRegionsOf(source_, 24))) {
       veltrane::internal::ElementSource source;
       source.location = QuadOf(r.x, r.y, r.width, r.height);
       ir::CPredetectedRegionElement* element =

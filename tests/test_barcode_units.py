@@ -4,29 +4,22 @@ exact texts of refused arguments, who owns the images and elements they hand
 out, what a failed wrap leaves behind, and the units a real capture hands
 to a receiver, against the capture's own result."""
 
-import contextlib
 import ctypes
 import gc
-import json
-import os
 import unittest
 
 from probe_support import rt
-from value_support import TESTING, CountedCase, joined, live, own, xy
+from unit_support import (FIXTURE_INFO, IDENTITY, TESTING, Unmakeable, capture_with, new_unit as new_empty_unit,
+                          record_of, registered)
+from value_support import CountedCase, joined, live, own, xy
 from veltrane import _VeltraneCore as core_module
 from veltrane import _VeltraneTessilon as barcode_module
 from veltrane import barcode, core, router
 
-_c = ctypes.c_void_p
-for _name, _args, _result in (("veltrane_new_unit", [ctypes.c_ulonglong], _c),
-                              ("veltrane_new_complemented_barcode_image_unit", [_c], _c),
-                              ("veltrane_capture_with_receiver", [_c, ctypes.c_char_p, ctypes.c_char_p, _c], _c)):
-    getattr(TESTING, _name).argtypes = _args
-    getattr(TESTING, _name).restype = _result
+TESTING.veltrane_new_complemented_barcode_image_unit.argtypes = [ctypes.c_void_p]
+TESTING.veltrane_new_complemented_barcode_image_unit.restype = ctypes.c_void_p
 
-FIXTURES = os.path.join(os.environ.get("VELTRANE_BUILD_DIR", os.path.join("..", "build")), "fixtures")
-with open(os.path.join(FIXTURES, "fixtures.json"), encoding="utf-8") as _file:
-    SEVERAL = json.load(_file)["files"]["several.png"]["symbols"][0]
+SEVERAL = FIXTURE_INFO["several.png"]["symbols"][0]
 
 COUNTED = ["CIntermediateResultUnit", "CRegionObjectElement", "CCandidateBarcodeZone", "CDeformationResistedBarcode",
            "CImageData", "CQuadrilateral", "CCapturedResult"]
@@ -34,7 +27,6 @@ NS = "veltrane::vtsl::intermediate_results::"
 QUAD_REF = "veltrane::basic_structures::CQuadrilateral const &"
 IMAGE_PTR = "veltrane::basic_structures::CImageData const *"
 MATRIX = "double const [9]"
-IDENTITY = [1, 0, 0, 0, 1, 0, 0, 0, 1]
 SHIFT = [1, 0, 100, 0, 1, 50, 0, 0, 1]  # 100 right, 50 down
 EC_NULL_POINTER, EC_INDEX_INVALID = core.EC_NULL_POINTER, core.EC_INDEX_INVALID
 READ_ONLY = "This ImageData instance is read-only and cannot be modified."
@@ -52,9 +44,10 @@ UNIT_CLASSES = {core.IRUT_CANDIDATE_BARCODE_ZONES: barcode.CCandidateBarcodeZone
 
 def new_unit(cls, address=None):
     """A new unit of the stand-in's class, as an instance of cls owning it."""
+    record = record_of(cls.__name__, "vtsl")
     if address is None:
-        address = TESTING.veltrane_new_unit(next(bit for bit, c in UNIT_CLASSES.items() if c is cls))
-    return rt.wrap(f"_p_veltrane__vtsl__intermediate_results__{cls.__name__}", address, 1)
+        return new_empty_unit(next(bit for bit, c in UNIT_CLASSES.items() if c is cls), record)
+    return rt.wrap(record, address, 1)
 
 
 def quad(*points):
@@ -106,24 +99,6 @@ def arg_text(function, number, type_text):
 
 class Case(CountedCase):
     COUNTED = COUNTED
-
-
-@contextlib.contextmanager
-def failing_instances(module, native_class, cls):
-    """Registers for the SDK class a class whose instances cannot be made
-    (with cls's destroy function), then cls again."""
-    class Failing:
-        __destroy__ = cls.__destroy__
-
-        def __new__(kind, *args):
-            raise RuntimeError("no instance")
-
-    register = getattr(module, native_class + "_register")
-    register(Failing)
-    try:
-        yield
-    finally:
-        register(cls)
 
 
 # --- candidate zones -----------------------------------------------------------------------
@@ -567,8 +542,9 @@ class FailedWrapTests(Case):
             with self.subTest(cls=cls.__name__, getter=getter):
                 gc.collect()
                 before = {name: live(name) for name in COUNTED}
-                with failing_instances(module, cls.__name__, cls):
-                    self.assertRaisesText(RuntimeError, "no instance", getter)
+                failing = type("Failing", (Unmakeable,), {"__destroy__": cls.__destroy__})
+                with registered(getattr(module, cls.__name__ + "_register"), failing, cls):
+                    self.assertRaisesText(MemoryError, "no instance", getter)
                 gc.collect()
                 self.assertEqual({name: live(name) for name in COUNTED}, before)
                 self.assertIs(type(getter()), tuple if cls is barcode.CCandidateBarcodeZone else cls)
@@ -611,12 +587,10 @@ for _method in METHODS.values():
     setattr(Receiver, _method, _keeper(_method))
 
 
-def capture(receiver, name="several.png", template=""):
-    """Captures a fixture with the receiver; the router's result."""
-    capturer = router.COrvellaRouter()
-    address = TESTING.veltrane_capture_with_receiver(int(capturer.this), os.path.join(FIXTURES, name).encode(),
-                                                     template.encode(), int(receiver.this))
-    return rt.wrap("_p_veltrane__orv__CCapturedResult", address, 1)
+def capture(receiver, name="several.png"):
+    """Captures a fixture with the default template and the receiver; the
+    router's result."""
+    return capture_with(router.COrvellaRouter(), receiver, name, "")
 
 
 def centre(points):

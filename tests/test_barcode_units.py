@@ -425,7 +425,8 @@ class ListUnitTests(Case):
             (set_loc, (localized, 0, element, IDENTITY, 1), TypeError,
              joined(f"{set_loc} expected at most 4 arguments, got 5", set_loc_text)),
             # zones are references, elements pointers
-            (add_zone, (zones, None, IDENTITY), ValueError, "invalid null reference " + arg_text(add_zone, 2, zone_ref)),
+            (add_zone, (zones, None, IDENTITY), ValueError,
+             "invalid null reference " + arg_text(add_zone, 2, zone_ref)),
             (set_zone, (zones, 0, None, IDENTITY), ValueError,
              "invalid null reference " + arg_text(set_zone, 3, zone_ref)),
             (add_zone, (zones, element, IDENTITY), TypeError, arg_text(add_zone, 2, zone_ref)),
@@ -446,7 +447,8 @@ class ListUnitTests(Case):
             ("CDecodedBarcodesUnit_GetDecodedBarcode", (decoded, 2**31), OverflowError,
              arg_text("CDecodedBarcodesUnit_GetDecodedBarcode", 2, "int")),
             # the unit itself
-            (add_zone, (localized, zone, IDENTITY), TypeError, arg_text(add_zone, 1, unit_text("CCandidateBarcodeZonesUnit"))),
+            (add_zone, (localized, zone, IDENTITY), TypeError,
+             arg_text(add_zone, 1, unit_text("CCandidateBarcodeZonesUnit"))),
             ("CCandidateBarcodeZonesUnit_GetCandidateBarcodeZone", (decoded, 0), TypeError,
              arg_text("CCandidateBarcodeZonesUnit_GetCandidateBarcodeZone", 1,
                       unit_text("CCandidateBarcodeZonesUnit", " const"))),
@@ -615,6 +617,8 @@ def mapped(points, matrix):
 class CaptureTests(Case):
     @classmethod
     def setUpClass(cls):
+        gc.collect()
+        cls.before = {name: live(name) for name in COUNTED}
         cls.receiver = Receiver()
         cls.receiver.get_observation_parameters().set_observed_result_unit_types(BARCODE_BITS)
         cls.result = capture(cls.receiver)
@@ -625,8 +629,13 @@ class CaptureTests(Case):
     def tearDownClass(cls):
         del cls.receiver, cls.result
         gc.collect()
+        after = {name: live(name) for name in COUNTED}
+        if after != cls.before:
+            raise AssertionError(f"the capture's objects are not all freed: {cls.before} became {after}")
 
-    def setUp(self):  # the units of setUpClass live across the tests
+    # The units of setUpClass live across the tests: the counts are checked
+    # once they are gone.
+    def setUp(self):
         self.start = {}
 
     def tearDown(self):

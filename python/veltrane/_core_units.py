@@ -1,9 +1,11 @@
 """Intermediate results: the units that the SDK's processing steps make,
 their containers, observation parameters, text zones and the abstract
-intermediate-result receiver.  Imported into veltrane.core, where they are
-used."""
+intermediate-result receiver.  Imported into veltrane.core, whose classes
+they are."""
 
-from typing import List, Optional, Tuple
+from __future__ import annotations
+
+from typing import Any
 
 from . import _VeltraneCore as _core
 from .core import (CContour, CImageData, CImageTag, CLineSegment, CPredetectedRegionElement, CQuadrilateral,
@@ -20,10 +22,6 @@ __all__ = [
 
 # The matrix of an element given without one: its image is the original.
 _IDENTITY = [1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0]
-
-
-def _matrix(matrix: Optional[List[float]]) -> List[float]:
-    return _IDENTITY if matrix is None else matrix
 
 
 class CIntermediateResultUnit:
@@ -44,40 +42,40 @@ class CIntermediateResultUnit:
         """The unit's type, one ``IRUT_`` bit."""
         return _core.CIntermediateResultUnit_GetType(self)
 
-    def get_hash_id(self) -> Optional[str]:
+    def get_hash_id(self) -> str | None:
         return _core.CIntermediateResultUnit_GetHashId(self)
 
-    def set_hash_id(self, hash_id: Optional[str]) -> None:
+    def set_hash_id(self, hash_id: str | None) -> None:
         _core.CIntermediateResultUnit_SetHashId(self, hash_id)
 
-    def get_original_image_hash_id(self) -> Optional[str]:
+    def get_original_image_hash_id(self) -> str | None:
         return _core.CIntermediateResultUnit_GetOriginalImageHashId(self)
 
-    def set_original_image_hash_id(self, hash_id: Optional[str]) -> None:
+    def set_original_image_hash_id(self, hash_id: str | None) -> None:
         _core.CIntermediateResultUnit_SetOriginalImageHashId(self, hash_id)
 
-    def get_original_image_tag(self) -> Optional[CImageTag]:
+    def get_original_image_tag(self) -> CImageTag | None:
         """The tag of the image the unit was made from, as its most specific
         class (valid until the tag is replaced), or None."""
         return _kept_by(_core.CIntermediateResultUnit_GetOriginalImageTag(self), self)
 
-    def set_original_image_tag(self, tag: Optional[CImageTag]) -> None:
+    def set_original_image_tag(self, tag: CImageTag | None) -> None:
         """Gives the unit a copy of ``tag`` (None removes it)."""
         _core.CIntermediateResultUnit_SetOriginalImageTag(self, tag)
 
-    def get_transform_matrix(self, matrix_type: int) -> List[float]:
+    def get_transform_matrix(self, matrix_type: int) -> list[float]:
         """The unit's matrix of a ``TMT_`` type: nine floats, row after row."""
         return _core.CIntermediateResultUnit_GetTransformMatrix(self, matrix_type)
 
-    def set_transform_matrix(self, matrix_type: int, matrix: List[float]) -> None:
+    def set_transform_matrix(self, matrix_type: int, matrix: list[float]) -> None:
         """Sets the matrix of a ``TMT_`` type from a list of nine numbers."""
         _core.CIntermediateResultUnit_SetTransformMatrix(self, matrix_type, matrix)
 
-    def clone(self) -> "CIntermediateResultUnit":
+    def clone(self) -> CIntermediateResultUnit:
         """A new unit of the same class and content."""
         return _core.CIntermediateResultUnit_Clone(self)
 
-    def replace(self, unit: Optional["CIntermediateResultUnit"]) -> int:
+    def replace(self, unit: CIntermediateResultUnit | None) -> int:
         """Takes the content of another unit of the same type; an ``EC_`` code."""
         return _core.CIntermediateResultUnit_Replace(self, unit)
 
@@ -88,50 +86,75 @@ class CIntermediateResultUnit:
         _core.CIntermediateResultUnit_SetUsageCount(self, count)
 
 
-_core.CIntermediateResultUnit_register(CIntermediateResultUnit)
+class _ImageUnit(CIntermediateResultUnit):
+    """A unit that holds one image: each class names its module functions."""
 
+    _get_image: Any
+    _set_image: Any
 
-def _image_unit(name: str, doc: str) -> type:
-    """The class of an image unit: the unit's image, read and replaced."""
-    get, set_ = getattr(_core, name + "_GetImageData"), getattr(_core, name + "_SetImageData")
-
-    def get_image_data(self) -> Optional[CImageData]:
+    def get_image_data(self) -> CImageData | None:
         """The unit's image, read-only, or None; the same object on every
         call while the unit keeps that image."""
-        return _kept_by(get(self), self)
+        return _kept_by(type(self)._get_image(self), self)
 
-    def set_image_data(self, image: Optional[CImageData]) -> int:
+    def set_image_data(self, image: CImageData | None) -> int:
         """Gives the unit a copy of ``image`` (None: no image); an ``EC_`` code."""
-        return set_(self, image)
-
-    cls = type(name, (CIntermediateResultUnit,), {
-        "__doc__": doc, "__module__": "veltrane.core", "__destroy__": _core.CIntermediateResultUnit_Release,
-        "get_image_data": get_image_data, "set_image_data": set_image_data,
-    })
-    getattr(_core, name + "_register")(cls)
-    return cls
+        return type(self)._set_image(self, image)
 
 
-CColourImageUnit = _image_unit("CColourImageUnit", "The image captured.")
-CScaledColourImageUnit = _image_unit("CScaledColourImageUnit", "The image captured, scaled to the size read.")
-CGrayscaleImageUnit = _image_unit("CGrayscaleImageUnit", "The grayscale image read.")
-CTransformedGrayscaleImageUnit = _image_unit("CTransformedGrayscaleImageUnit",
-                                             "The grayscale image transformed as the template asks (inverted).")
-CEnhancedGrayscaleImageUnit = _image_unit("CEnhancedGrayscaleImageUnit",
-                                          "The grayscale image enhanced as the template asks.")
-CBinaryImageUnit = _image_unit("CBinaryImageUnit", "The binary image thresholded from the grayscale image.")
-CTextureRemovedGrayscaleImageUnit = _image_unit("CTextureRemovedGrayscaleImageUnit",
-                                                "The grayscale image with its texture removed.")
-CTextureRemovedBinaryImageUnit = _image_unit("CTextureRemovedBinaryImageUnit",
-                                             "The binary image with its texture removed.")
-CTextRemovedBinaryImageUnit = _image_unit("CTextRemovedBinaryImageUnit", "The binary image with its text removed.")
+class CColourImageUnit(_ImageUnit):
+    """The image captured."""
+    _get_image, _set_image = _core.CColourImageUnit_GetImageData, _core.CColourImageUnit_SetImageData
+
+
+class CScaledColourImageUnit(_ImageUnit):
+    """The image captured, scaled down to the size that is read."""
+    _get_image, _set_image = _core.CScaledColourImageUnit_GetImageData, _core.CScaledColourImageUnit_SetImageData
+
+
+class CGrayscaleImageUnit(_ImageUnit):
+    """The grayscale image that is read."""
+    _get_image, _set_image = _core.CGrayscaleImageUnit_GetImageData, _core.CGrayscaleImageUnit_SetImageData
+
+
+class CTransformedGrayscaleImageUnit(_ImageUnit):
+    """The grayscale image transformed as the template asks (inverted)."""
+    _get_image = _core.CTransformedGrayscaleImageUnit_GetImageData
+    _set_image = _core.CTransformedGrayscaleImageUnit_SetImageData
+
+
+class CEnhancedGrayscaleImageUnit(_ImageUnit):
+    """The grayscale image enhanced as the template asks."""
+    _get_image = _core.CEnhancedGrayscaleImageUnit_GetImageData
+    _set_image = _core.CEnhancedGrayscaleImageUnit_SetImageData
+
+
+class CBinaryImageUnit(_ImageUnit):
+    """The binary image thresholded from the grayscale image."""
+    _get_image, _set_image = _core.CBinaryImageUnit_GetImageData, _core.CBinaryImageUnit_SetImageData
+
+
+class CTextureRemovedGrayscaleImageUnit(_ImageUnit):
+    """The grayscale image with its texture removed."""
+    _get_image = _core.CTextureRemovedGrayscaleImageUnit_GetImageData
+    _set_image = _core.CTextureRemovedGrayscaleImageUnit_SetImageData
+
+
+class CTextureRemovedBinaryImageUnit(_ImageUnit):
+    """The binary image with its texture removed."""
+    _get_image = _core.CTextureRemovedBinaryImageUnit_GetImageData
+    _set_image = _core.CTextureRemovedBinaryImageUnit_SetImageData
+
+
+class CTextRemovedBinaryImageUnit(_ImageUnit):
+    """The binary image with its text removed."""
+    _get_image = _core.CTextRemovedBinaryImageUnit_GetImageData
+    _set_image = _core.CTextRemovedBinaryImageUnit_SetImageData
 
 
 class CTextureDetectionResultUnit(CIntermediateResultUnit):
     """The spacing, in pixels, of the texture found across and down the
     image (0: none)."""
-
-    __destroy__ = _core.CIntermediateResultUnit_Release
 
     def get_x_spacing(self) -> int:
         return _core.CTextureDetectionResultUnit_GetXSpacing(self)
@@ -146,92 +169,113 @@ class CTextureDetectionResultUnit(CIntermediateResultUnit):
         _core.CTextureDetectionResultUnit_SetYSpacing(self, spacing)
 
 
-_core.CTextureDetectionResultUnit_register(CTextureDetectionResultUnit)
+class _ListUnit(CIntermediateResultUnit):
+    """A unit that holds a list of elements; each class names its module
+    functions and the methods of its elements.  A matrix maps the image of
+    an element given to the original image; None is the identity."""
 
-
-def _snake(name: str) -> str:
-    return "".join("_" + c.lower() if c.isupper() else c for c in name).lstrip("_")
-
-
-def _list_unit(cls: type, element: str, plural: str, element_class: type, module=_core) -> type:
-    """Adds the methods of a unit that holds a list to ``cls``, named after
-    its elements: get_<element>(index), remove_all_<plural>(),
-    remove_<element>(index), add_<element>(value, matrix) and
-    set_<element>(index, value, matrix), by the functions of the native
-    ``module``.  A matrix maps the element's image to the original image;
-    None is the identity."""
-    name, snake, snake_plural = cls.__name__, _snake(element), _snake(plural)
-    get, remove_all = getattr(module, f"{name}_Get{element}"), getattr(module, f"{name}_RemoveAll{plural}")
-    remove, add = getattr(module, f"{name}_Remove{element}"), getattr(module, f"{name}_Add{element}")
-    set_ = getattr(module, f"{name}_Set{element}")
-    count = getattr(module, f"{name}_GetCount")
+    _functions: tuple[Any, Any, Any, Any, Any, Any]  # count, get, remove all, remove, add, set
 
     def get_count(self) -> int:
-        return count(self)
+        return type(self)._functions[0](self)
 
-    def get_one(self, index: int):
-        return get(self, index)
+    def _get(self, index: int) -> Any:
+        return type(self)._functions[1](self, index)
 
-    def remove_all_(self) -> None:
-        remove_all(self)
+    def _remove_all(self) -> None:
+        type(self)._functions[2](self)
 
-    def remove_one(self, index: int) -> int:
-        return remove(self, index)
+    def _remove(self, index: int) -> int:
+        return type(self)._functions[3](self, index)
 
-    def add_one(self, value, matrix: Optional[List[float]] = None) -> int:
-        return add(self, value, _matrix(matrix))
+    def _add(self, element: Any, matrix: list[float] | None) -> int:
+        return type(self)._functions[4](self, element, _IDENTITY if matrix is None else matrix)
 
-    def set_one(self, index: int, value, matrix: Optional[List[float]] = None) -> int:
-        return set_(self, index, value, _matrix(matrix))
-
-    get_one.__doc__ = f"{element} ``index`` (a new object, independent of the unit), or None."
-    get_one.__annotations__ = {"index": int, "return": Optional[element_class]}
-    add_one.__annotations__ = {"value": element_class, "matrix": Optional[List[float]], "return": int}
-    set_one.__annotations__ = {"index": int, **add_one.__annotations__}
-    remove_one.__doc__ = add_one.__doc__ = set_one.__doc__ = "An ``EC_`` code."
-    methods = {"get_count": get_count, f"get_{snake}": get_one, f"remove_all_{snake_plural}": remove_all_,
-               f"remove_{snake}": remove_one, f"add_{snake}": add_one, f"set_{snake}": set_one}
-    for method_name, method in methods.items():
-        if method_name not in vars(cls):  # a class may give its own
-            method.__name__ = method_name
-            method.__qualname__ = f"{name}.{method_name}"
-            setattr(cls, method_name, method)
-    getattr(module, name + "_register")(cls)
-    return cls
+    def _set(self, index: int, element: Any, matrix: list[float] | None) -> int:
+        return type(self)._functions[5](self, index, element, _IDENTITY if matrix is None else matrix)
 
 
-class CPredetectedRegionsUnit(CIntermediateResultUnit):
-    """The regions that may hold what the task looks for, as
-    CPredetectedRegionElement: get_count(), get_predetected_region(index),
-    remove_all_predetected_regions(), remove_predetected_region(index),
-    add_predetected_region(element, matrix=None) and
-    set_predetected_region(index, element, matrix=None).  An element handed
-    out holds a reference of its own; add and set keep a copy."""
-
-    __destroy__ = _core.CIntermediateResultUnit_Release
+def _list_functions(unit: str, element: str, plural: str, module: Any = _core) -> tuple[Any, Any, Any, Any, Any, Any]:
+    """The list functions of a unit class, from the native ``module``."""
+    return tuple(getattr(module, f"{unit}_{name}") for name in (
+        "GetCount", f"Get{element}", f"RemoveAll{plural}", f"Remove{element}", f"Add{element}", f"Set{element}"))
 
 
-class CLineSegmentsUnit(CIntermediateResultUnit):
-    """The straight edges found in the image, as CLineSegment copies:
-    get_count(), get_line_segment(index), remove_all_line_segments(),
-    remove_line_segment(index), add_line_segment(segment, matrix=None) and
-    set_line_segment(index, segment, matrix=None)."""
+class CPredetectedRegionsUnit(_ListUnit):
+    """The regions that may hold what the task looks for.  A region handed
+    out holds a reference of its own; the unit keeps copies of those it is
+    given (and returns ``EC_NULL_POINTER`` for None)."""
 
-    __destroy__ = _core.CIntermediateResultUnit_Release
+    _functions = _list_functions("CPredetectedRegionsUnit", "PredetectedRegion", "PredetectedRegions")
+
+    def get_predetected_region(self, index: int) -> CPredetectedRegionElement | None:
+        return self._get(index)
+
+    def remove_all_predetected_regions(self) -> None:
+        self._remove_all()
+
+    def remove_predetected_region(self, index: int) -> int:
+        """An ``EC_`` code."""
+        return self._remove(index)
+
+    def add_predetected_region(self, region: CPredetectedRegionElement | None,
+                               matrix: list[float] | None = None) -> int:
+        """An ``EC_`` code."""
+        return self._add(region, matrix)
+
+    def set_predetected_region(self, index: int, region: CPredetectedRegionElement | None,
+                               matrix: list[float] | None = None) -> int:
+        """An ``EC_`` code."""
+        return self._set(index, region, matrix)
 
 
-class CShortLinesUnit(CIntermediateResultUnit):
-    """The short line segments (bars, strokes) of the image, as CLineSegment
-    copies: get_count(), get_short_line(index), remove_all_short_lines(),
-    remove_short_line(index), add_short_line(segment, matrix=None) and
-    set_short_line(index, segment, matrix=None)."""
+class CLineSegmentsUnit(_ListUnit):
+    """The straight edges found in the image, handed out as copies."""
 
-    __destroy__ = _core.CIntermediateResultUnit_Release
+    _functions = _list_functions("CLineSegmentsUnit", "LineSegment", "LineSegments")
+
+    def get_line_segment(self, index: int) -> CLineSegment | None:
+        return self._get(index)
+
+    def remove_all_line_segments(self) -> None:
+        self._remove_all()
+
+    def remove_line_segment(self, index: int) -> int:
+        """An ``EC_`` code."""
+        return self._remove(index)
+
+    def add_line_segment(self, segment: CLineSegment, matrix: list[float] | None = None) -> int:
+        """An ``EC_`` code."""
+        return self._add(segment, matrix)
+
+    def set_line_segment(self, index: int, segment: CLineSegment, matrix: list[float] | None = None) -> int:
+        """An ``EC_`` code."""
+        return self._set(index, segment, matrix)
 
 
-_list_unit(CPredetectedRegionsUnit, "PredetectedRegion", "PredetectedRegions", CPredetectedRegionElement)
-_list_unit(CLineSegmentsUnit, "LineSegment", "LineSegments", CLineSegment)
-_list_unit(CShortLinesUnit, "ShortLine", "ShortLines", CLineSegment)
+class CShortLinesUnit(_ListUnit):
+    """The short line segments (bars, strokes) of the image, handed out as
+    copies."""
+
+    _functions = _list_functions("CShortLinesUnit", "ShortLine", "ShortLines")
+
+    def get_short_line(self, index: int) -> CLineSegment | None:
+        return self._get(index)
+
+    def remove_all_short_lines(self) -> None:
+        self._remove_all()
+
+    def remove_short_line(self, index: int) -> int:
+        """An ``EC_`` code."""
+        return self._remove(index)
+
+    def add_short_line(self, segment: CLineSegment, matrix: list[float] | None = None) -> int:
+        """An ``EC_`` code."""
+        return self._add(segment, matrix)
+
+    def set_short_line(self, index: int, segment: CLineSegment, matrix: list[float] | None = None) -> int:
+        """An ``EC_`` code."""
+        return self._set(index, segment, matrix)
 
 
 class CTextZone:
@@ -242,8 +286,8 @@ class CTextZone:
 
     __destroy__ = _core.delete_CTextZone
 
-    def __init__(self, location: Optional[CQuadrilateral] = None,
-                 char_contours_indices: Optional[List[int]] = None) -> None:
+    def __init__(self, location: CQuadrilateral | None = None,
+                 char_contours_indices: list[int] | None = None) -> None:
         _core.Class_init(self, _core.new_CTextZone(location, char_contours_indices))
 
     def get_location(self) -> CQuadrilateral:
@@ -253,31 +297,38 @@ class CTextZone:
     def set_location(self, location: CQuadrilateral) -> None:
         _core.CTextZone_SetLocation(self, location)
 
-    def get_char_contours_indices(self) -> List[int]:
+    def get_char_contours_indices(self) -> list[int]:
         return _core.CTextZone_GetCharContoursIndices(self)
 
-    def set_char_contours_indices(self, indices: List[int]) -> None:
+    def set_char_contours_indices(self, indices: list[int]) -> None:
         _core.CTextZone_SetCharContoursIndices(self, indices)
 
 
-_core.CTextZone_register(CTextZone)
+class CTextZonesUnit(_ListUnit):
+    """The regions of the image that hold text.  The unit keeps copies of
+    the zones it is given."""
 
+    _functions = _list_functions("CTextZonesUnit", "TextZone", "TextZones")
 
-class CTextZonesUnit(CIntermediateResultUnit):
-    """The regions of the image that hold text: get_count(),
-    get_text_zone(index), remove_all_text_zones(), remove_text_zone(index),
-    add_text_zone(zone, matrix=None) and set_text_zone(index, zone,
-    matrix=None).  The unit keeps copies of the zones it is given."""
-
-    __destroy__ = _core.CIntermediateResultUnit_Release
-
-    def get_text_zone(self, index: int) -> Tuple[int, CTextZone]:
+    def get_text_zone(self, index: int) -> tuple[int, CTextZone]:
         """(an ``EC_`` code, a new CTextZone): the zone ``index``, or an
         empty zone when there is none."""
-        return _core.CTextZonesUnit_GetTextZone(self, index)
+        return self._get(index)
 
+    def remove_all_text_zones(self) -> None:
+        self._remove_all()
 
-_list_unit(CTextZonesUnit, "TextZone", "TextZones", CTextZone)
+    def remove_text_zone(self, index: int) -> int:
+        """An ``EC_`` code."""
+        return self._remove(index)
+
+    def add_text_zone(self, zone: CTextZone, matrix: list[float] | None = None) -> int:
+        """An ``EC_`` code."""
+        return self._add(zone, matrix)
+
+    def set_text_zone(self, index: int, zone: CTextZone, matrix: list[float] | None = None) -> int:
+        """An ``EC_`` code."""
+        return self._set(index, zone, matrix)
 
 
 class CContoursUnit(CIntermediateResultUnit):
@@ -286,22 +337,18 @@ class CContoursUnit(CIntermediateResultUnit):
     contour of the same level, of its first child and of its parent (-1
     where there is none)."""
 
-    __destroy__ = _core.CIntermediateResultUnit_Release
-
-    def get_contours(self) -> Tuple[int, List[CContour], List[CVector4]]:
+    def get_contours(self) -> tuple[int, list[CContour], list[CVector4]]:
         """(an ``EC_`` code, copies of the contours, copies of their
         entries), both lists of the same length."""
         return _core.CContoursUnit_GetContours(self)
 
-    def set_contours(self, contours: List[CContour], hierarchies: List[CVector4],
-                     matrix: Optional[List[float]] = None) -> int:
+    def set_contours(self, contours: list[CContour], hierarchies: list[CVector4],
+                     matrix: list[float] | None = None) -> int:
         """Replaces the contours and their entries (one per contour) with
         copies; ``matrix`` maps their image to the original image (None: the
         identity).  An ``EC_`` code."""
-        return _core.CContoursUnit_SetContours(self, len(contours), contours, hierarchies, _matrix(matrix))
-
-
-_core.CContoursUnit_register(CContoursUnit)
+        return _core.CContoursUnit_SetContours(self, len(contours), contours, hierarchies,
+                                               _IDENTITY if matrix is None else matrix)
 
 
 class CIntermediateResult:
@@ -312,12 +359,9 @@ class CIntermediateResult:
     def get_count(self) -> int:
         return _core.CIntermediateResult_GetCount(self)
 
-    def get_intermediate_result_unit(self, index: int) -> Optional[CIntermediateResultUnit]:
+    def get_intermediate_result_unit(self, index: int) -> CIntermediateResultUnit | None:
         """Unit ``index`` as its most specific class, or None."""
         return _core.CIntermediateResult_GetIntermediateResultUnit(self, index)
-
-
-_core.CIntermediateResult_register(CIntermediateResult)
 
 
 class CObservationParameters:
@@ -358,9 +402,6 @@ class CObservationParameters:
         return _core.CObservationParameters_IsResultUnitTypeOnlyForInput(self, unit_type)
 
 
-_core.CObservationParameters_register(CObservationParameters)
-
-
 class CAbstractIntermediateResultReceiver:
     """A receiver of intermediate results.  Subclass it and define
     ``on_task_results_received(result, info)`` (a CIntermediateResult) and
@@ -387,4 +428,10 @@ class CAbstractIntermediateResultReceiver:
         pass
 
 
-_core.CAbstractIntermediateResultReceiver_register(CAbstractIntermediateResultReceiver)
+# The classes are veltrane.core's; each is what the module hands out for
+# its type.
+_ImageUnit.__module__ = _ListUnit.__module__ = "veltrane.core"
+for _name in __all__:
+    globals()[_name].__module__ = "veltrane.core"
+    getattr(_core, _name + "_register")(globals()[_name])
+del _name

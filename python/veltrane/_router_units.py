@@ -1,54 +1,23 @@
 """The router's intermediate-result receiver.  Imported into
-veltrane.router, where it is used."""
+veltrane.router, whose class it is."""
+
+from __future__ import annotations
+
+from typing import Any
 
 from . import _VeltraneCore as _core
 from . import _VeltraneOrvellaRouter as _router
-from . import core as _c
-from .core import CAbstractIntermediateResultReceiver, CIntermediateResult, CIntermediateResultUnit
-from .core import CObservationParameters, IntermediateResultExtraInfo, _kept_by
+from .core import (CAbstractIntermediateResultReceiver, CBinaryImageUnit, CColourImageUnit, CContoursUnit,
+                   CEnhancedGrayscaleImageUnit, CGrayscaleImageUnit, CIntermediateResult, CLineSegmentsUnit,
+                   CObservationParameters, CPredetectedRegionsUnit, CScaledColourImageUnit, CShortLinesUnit,
+                   CTextRemovedBinaryImageUnit, CTextureDetectionResultUnit, CTextureRemovedBinaryImageUnit,
+                   CTextureRemovedGrayscaleImageUnit, CTextZonesUnit, CTransformedGrayscaleImageUnit,
+                   IntermediateResultExtraInfo, _kept_by)
 
 __all__ = ["CIntermediateResultReceiver"]
 
-# The receiver's method for each unit class, in the order the router's
-# operations have them, with the name of the class.  A unit comes as the
-# package's class of that name, or the base class where veltrane.core has
-# none (see the class's docs).
-_UNIT_METHODS = (
-    ("on_predetected_regions_received", "CPredetectedRegionsUnit"),
-    ("on_localized_barcodes_received", "CLocalizedBarcodesUnit"),
-    ("on_decoded_barcodes_received", "CDecodedBarcodesUnit"),
-    ("on_localized_text_lines_received", "CLocalizedTextLinesUnit"),
-    ("on_recognized_text_lines_received", "CRecognizedTextLinesUnit"),
-    ("on_detected_quads_received", "CDetectedQuadsUnit"),
-    ("on_deskewed_image_received", "CDeskewedImageUnit"),
-    ("on_colour_image_unit_received", "CColourImageUnit"),
-    ("on_scaled_colour_image_unit_received", "CScaledColourImageUnit"),
-    ("on_grayscale_image_unit_received", "CGrayscaleImageUnit"),
-    ("on_transformed_grayscale_image_unit_received", "CTransformedGrayscaleImageUnit"),
-    ("on_enhanced_grayscale_image_unit_received", "CEnhancedGrayscaleImageUnit"),
-    ("on_binary_image_unit_received", "CBinaryImageUnit"),
-    ("on_texture_detection_result_unit_received", "CTextureDetectionResultUnit"),
-    ("on_texture_removed_grayscale_image_unit_received", "CTextureRemovedGrayscaleImageUnit"),
-    ("on_texture_removed_binary_image_unit_received", "CTextureRemovedBinaryImageUnit"),
-    ("on_contours_unit_received", "CContoursUnit"),
-    ("on_short_lines_unit_received", "CShortLinesUnit"),
-    ("on_line_segments_unit_received", "CLineSegmentsUnit"),
-    ("on_text_zones_unit_received", "CTextZonesUnit"),
-    ("on_text_removed_binary_image_unit_received", "CTextRemovedBinaryImageUnit"),
-    ("on_long_lines_unit_received", "CLongLinesUnit"),
-    ("on_corners_unit_received", "CCornersUnit"),
-    ("on_candidate_quad_edges_unit_received", "CCandidateQuadEdgesUnit"),
-    ("on_candidate_barcode_zones_unit_received", "CCandidateBarcodeZonesUnit"),
-    ("on_scaled_barcode_image_unit_received", "CScaledBarcodeImageUnit"),
-    ("on_deformation_resisted_barcode_image_unit_received", "CDeformationResistedBarcodeImageUnit"),
-    ("on_complemented_barcode_image_unit_received", "CComplementedBarcodeImageUnit"),
-    ("on_raw_text_lines_unit_received", "CRawTextLinesUnit"),
-    ("on_logic_lines_unit_received", "CLogicLinesUnit"),
-    ("on_enhanced_image_received", "CEnhancedImageUnit"),
-)
 
-
-def _give_back(unit) -> None:
+def _give_back(unit: Any) -> None:
     """Gives back the reference of a unit that came as a bare proxy (no
     class of the package is registered for it, so nothing else would)."""
     if type(unit).__name__ == "VeltranePyObject" and unit.own():
@@ -93,21 +62,108 @@ class CIntermediateResultReceiver(CAbstractIntermediateResultReceiver):
     def on_target_roi_results_received(self, result: CIntermediateResult, info: IntermediateResultExtraInfo) -> None:
         pass
 
-
-def _unit_method(name: str, class_name: str):
-    def method(self, unit, info: IntermediateResultExtraInfo) -> None:
+    # One method per unit class, in the order of the router's operations;
+    # units of the classes typed Any come as bare proxies.
+    def on_predetected_regions_received(self, unit: CPredetectedRegionsUnit, info: IntermediateResultExtraInfo) -> None:
         _give_back(unit)
 
-    method.__name__ = name
-    method.__qualname__ = f"CIntermediateResultReceiver.{name}"
-    method.__annotations__ = {"unit": getattr(_c, class_name, CIntermediateResultUnit),
-                              "info": IntermediateResultExtraInfo, "return": None}
-    method.__doc__ = f"Called with each {class_name} observed, as it is made."
-    return method
+    def on_localized_barcodes_received(self, unit: Any, info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_decoded_barcodes_received(self, unit: Any, info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_localized_text_lines_received(self, unit: Any, info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_recognized_text_lines_received(self, unit: Any, info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_detected_quads_received(self, unit: Any, info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_deskewed_image_received(self, unit: Any, info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_colour_image_unit_received(self, unit: CColourImageUnit, info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_scaled_colour_image_unit_received(self, unit: CScaledColourImageUnit,
+                                             info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_grayscale_image_unit_received(self, unit: CGrayscaleImageUnit, info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_transformed_grayscale_image_unit_received(self, unit: CTransformedGrayscaleImageUnit,
+                                                     info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_enhanced_grayscale_image_unit_received(self, unit: CEnhancedGrayscaleImageUnit,
+                                                  info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_binary_image_unit_received(self, unit: CBinaryImageUnit, info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_texture_detection_result_unit_received(self, unit: CTextureDetectionResultUnit,
+                                                  info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_texture_removed_grayscale_image_unit_received(self, unit: CTextureRemovedGrayscaleImageUnit,
+                                                         info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_texture_removed_binary_image_unit_received(self, unit: CTextureRemovedBinaryImageUnit,
+                                                      info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_contours_unit_received(self, unit: CContoursUnit, info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_short_lines_unit_received(self, unit: CShortLinesUnit, info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_line_segments_unit_received(self, unit: CLineSegmentsUnit, info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_text_zones_unit_received(self, unit: CTextZonesUnit, info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_text_removed_binary_image_unit_received(self, unit: CTextRemovedBinaryImageUnit,
+                                                   info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_long_lines_unit_received(self, unit: Any, info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_corners_unit_received(self, unit: Any, info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_candidate_quad_edges_unit_received(self, unit: Any, info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_candidate_barcode_zones_unit_received(self, unit: Any, info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_scaled_barcode_image_unit_received(self, unit: Any, info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_deformation_resisted_barcode_image_unit_received(self, unit: Any, info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_complemented_barcode_image_unit_received(self, unit: Any, info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_raw_text_lines_unit_received(self, unit: Any, info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_logic_lines_unit_received(self, unit: Any, info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
+
+    def on_enhanced_image_received(self, unit: Any, info: IntermediateResultExtraInfo) -> None:
+        _give_back(unit)
 
 
-for _name, _class_name in _UNIT_METHODS:
-    setattr(CIntermediateResultReceiver, _name, _unit_method(_name, _class_name))
-del _name, _class_name
-
+CIntermediateResultReceiver.__module__ = "veltrane.router"
 _router.CIntermediateResultReceiver_register(CIntermediateResultReceiver)

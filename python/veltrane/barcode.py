@@ -3,10 +3,12 @@ barcode reading."""
 
 from __future__ import annotations
 
+from typing import Any, overload
+
 from . import _VeltraneCore as _core
 from . import _VeltraneTessilon as _barcode
 from ._binding import constants as _constants, field as _field_of
-from ._core_units import _list_unit, _matrix
+from ._core_units import _IDENTITY, _ImageUnit, _ListUnit, _list_functions
 from .core import (CCapturedResultBase, CCapturedResultItem, CImageData, CIntermediateResultUnit, CQuadrilateral,
                    CRegionObjectElement, _kept_by)
 
@@ -538,7 +540,12 @@ class CDeformationResistedBarcode:
 
     __destroy__ = _barcode.delete_CDeformationResistedBarcode
 
-    def __init__(self, *args: CImageData | CQuadrilateral | int | None) -> None:
+    @overload
+    def __init__(self) -> None: ...
+    @overload
+    def __init__(self, image: CImageData | None, location: CQuadrilateral, format: int, /) -> None: ...
+
+    def __init__(self, *args: Any) -> None:
         _barcode.Class_init(self, _barcode.new_CDeformationResistedBarcode(*args))
 
     def get_image_data(self) -> CImageData | None:
@@ -575,64 +582,76 @@ _barcode.CDeformationResistedBarcode_register(CDeformationResistedBarcode)
 # moved into its own image.
 
 
-class CCandidateBarcodeZonesUnit(CIntermediateResultUnit):
+class CCandidateBarcodeZonesUnit(_ListUnit):
     """The places where the search for barcodes found something that may be
-    one, as CCandidateBarcodeZone copies: get_count(),
-    get_candidate_barcode_zone(index), remove_all_candidate_barcode_zones(),
-    remove_candidate_barcode_zone(index), add_candidate_barcode_zone(zone,
-    matrix=None) and set_candidate_barcode_zone(index, zone, matrix=None)."""
+    one, handed out as copies."""
 
-    __destroy__ = _core.CIntermediateResultUnit_Release
+    _functions = _list_functions("CCandidateBarcodeZonesUnit", "CandidateBarcodeZone", "CandidateBarcodeZones",
+                                 _barcode)
 
     def get_candidate_barcode_zone(self, index: int) -> tuple[int, CCandidateBarcodeZone]:
         """(an ``EC_`` code, a new CCandidateBarcodeZone): zone ``index``,
         or a default zone when there is none."""
-        return _barcode.CCandidateBarcodeZonesUnit_GetCandidateBarcodeZone(self, index)
+        return self._get(index)
+
+    def remove_all_candidate_barcode_zones(self) -> None:
+        self._remove_all()
+
+    def remove_candidate_barcode_zone(self, index: int) -> int:
+        """An ``EC_`` code."""
+        return self._remove(index)
+
+    def add_candidate_barcode_zone(self, zone: CCandidateBarcodeZone, matrix: list[float] | None = None) -> int:
+        """An ``EC_`` code."""
+        return self._add(zone, matrix)
+
+    def set_candidate_barcode_zone(self, index: int, zone: CCandidateBarcodeZone,
+                                   matrix: list[float] | None = None) -> int:
+        """An ``EC_`` code."""
+        return self._set(index, zone, matrix)
 
 
-_list_unit(CCandidateBarcodeZonesUnit, "CandidateBarcodeZone", "CandidateBarcodeZones", CCandidateBarcodeZone,
-           _barcode)
+class CLocalizedBarcodesUnit(_ListUnit):
+    """Where barcodes were found.  An element handed out holds a reference
+    of its own and outlives the unit; the unit keeps copies of those it is
+    given (and returns ``EC_NULL_POINTER`` for None)."""
+
+    _functions = _list_functions("CLocalizedBarcodesUnit", "LocalizedBarcode", "LocalizedBarcodes", _barcode)
+
+    def get_localized_barcode(self, index: int) -> CLocalizedBarcodeElement | None:
+        return self._get(index)
+
+    def remove_all_localized_barcodes(self) -> None:
+        self._remove_all()
+
+    def remove_localized_barcode(self, index: int) -> int:
+        """An ``EC_`` code."""
+        return self._remove(index)
+
+    def add_localized_barcode(self, element: CLocalizedBarcodeElement | None,
+                              matrix: list[float] | None = None) -> int:
+        """An ``EC_`` code."""
+        return self._add(element, matrix)
+
+    def set_localized_barcode(self, index: int, element: CLocalizedBarcodeElement | None,
+                              matrix: list[float] | None = None) -> int:
+        """An ``EC_`` code."""
+        return self._set(index, element, matrix)
 
 
-class CLocalizedBarcodesUnit(CIntermediateResultUnit):
-    """Where barcodes were found, as CLocalizedBarcodeElement: get_count(),
-    get_localized_barcode(index), remove_all_localized_barcodes(),
-    remove_localized_barcode(index), add_localized_barcode(element,
-    matrix=None) and set_localized_barcode(index, element, matrix=None).  An
-    element handed out holds a reference of its own and outlives the unit."""
-
-    __destroy__ = _core.CIntermediateResultUnit_Release
-
-
-_list_unit(CLocalizedBarcodesUnit, "LocalizedBarcode", "LocalizedBarcodes", CLocalizedBarcodeElement, _barcode)
-
-
-class CScaledBarcodeImageUnit(CIntermediateResultUnit):
+class CScaledBarcodeImageUnit(_ImageUnit):
     """A part of the image, scaled up, that a small barcode was read from;
     its ``TMT_LOCAL_TO_ORIGINAL_IMAGE`` matrix maps it back to the image
     captured."""
 
-    __destroy__ = _core.CIntermediateResultUnit_Release
-
-    def get_image_data(self) -> CImageData | None:
-        """The unit's image, read-only, or None; the same object on every
-        call while the unit keeps that image."""
-        return _kept_by(_barcode.CScaledBarcodeImageUnit_GetImageData(self), self)
-
-    def set_image_data(self, image: CImageData | None) -> int:
-        """Gives the unit a copy of ``image`` (None: no image); an ``EC_`` code."""
-        return _barcode.CScaledBarcodeImageUnit_SetImageData(self, image)
-
-
-_barcode.CScaledBarcodeImageUnit_register(CScaledBarcodeImageUnit)
+    _get_image = _barcode.CScaledBarcodeImageUnit_GetImageData
+    _set_image = _barcode.CScaledBarcodeImageUnit_SetImageData
 
 
 class CComplementedBarcodeImageUnit(CIntermediateResultUnit):
     """The image of one barcode cut out of the image captured, with its
     quiet zone made whole, and the barcode's location in it; its
     ``TMT_LOCAL_TO_ORIGINAL_IMAGE`` matrix maps it back."""
-
-    __destroy__ = _core.CIntermediateResultUnit_Release
 
     def get_image_data(self) -> CImageData | None:
         """The unit's image, read-only, or None; the same object on every call."""
@@ -644,17 +663,13 @@ class CComplementedBarcodeImageUnit(CIntermediateResultUnit):
 
     def set_location(self, location: CQuadrilateral, matrix: list[float] | None = None) -> int:
         """Sets the location; an ``EC_`` code."""
-        return _barcode.CComplementedBarcodeImageUnit_SetLocation(self, location, _matrix(matrix))
-
-
-_barcode.CComplementedBarcodeImageUnit_register(CComplementedBarcodeImageUnit)
+        return _barcode.CComplementedBarcodeImageUnit_SetLocation(self, location,
+                                                                  _IDENTITY if matrix is None else matrix)
 
 
 class CDeformationResistedBarcodeImageUnit(CIntermediateResultUnit):
     """One deformation-resisted barcode: the image of a barcode with its
     location and format."""
-
-    __destroy__ = _core.CIntermediateResultUnit_Release
 
     def get_deformation_resisted_barcode(self) -> CDeformationResistedBarcode:
         """A new CDeformationResistedBarcode with its own copy of the unit's:
@@ -664,18 +679,13 @@ class CDeformationResistedBarcodeImageUnit(CIntermediateResultUnit):
     def set_deformation_resisted_barcode(self, barcode: CDeformationResistedBarcode,
                                          matrix: list[float] | None = None) -> int:
         """Gives the unit a copy of ``barcode``; an ``EC_`` code."""
-        return _barcode.CDeformationResistedBarcodeImageUnit_SetDeformationResistedBarcode(self, barcode,
-                                                                                           _matrix(matrix))
-
-
-_barcode.CDeformationResistedBarcodeImageUnit_register(CDeformationResistedBarcodeImageUnit)
+        return _barcode.CDeformationResistedBarcodeImageUnit_SetDeformationResistedBarcode(
+            self, barcode, _IDENTITY if matrix is None else matrix)
 
 
 class CDecodedBarcodesUnit(CIntermediateResultUnit):
-    """The barcodes decoded, as CDecodedBarcodeElement.  An element handed
-    out holds a reference of its own and outlives the unit."""
-
-    __destroy__ = _core.CIntermediateResultUnit_Release
+    """The barcodes decoded.  An element handed out holds a reference of its
+    own and outlives the unit."""
 
     def get_count(self) -> int:
         return _barcode.CDecodedBarcodesUnit_GetCount(self)
@@ -690,7 +700,10 @@ class CDecodedBarcodesUnit(CIntermediateResultUnit):
     def set_decoded_barcode(self, element: CDecodedBarcodeElement | None, matrix: list[float] | None = None) -> int:
         """Gives the unit a copy of ``element``, in place of the barcode at
         the same location or after the others; an ``EC_`` code."""
-        return _barcode.CDecodedBarcodesUnit_SetDecodedBarcode(self, element, _matrix(matrix))
+        return _barcode.CDecodedBarcodesUnit_SetDecodedBarcode(self, element, _IDENTITY if matrix is None else matrix)
 
 
-_barcode.CDecodedBarcodesUnit_register(CDecodedBarcodesUnit)
+for _unit in (CCandidateBarcodeZonesUnit, CLocalizedBarcodesUnit, CScaledBarcodeImageUnit,
+              CComplementedBarcodeImageUnit, CDeformationResistedBarcodeImageUnit, CDecodedBarcodesUnit):
+    getattr(_barcode, _unit.__name__ + "_register")(_unit)
+del _unit

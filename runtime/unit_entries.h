@@ -135,6 +135,8 @@ PyObject* SetUnitImage(PyObject* args, const char* name, const Param& self) {
 #define VT_UNIT_NAMESPACE "veltrane::intermediate_results::"
 #endif
 
+// The Param of unit class U of VT_UNIT_NAMESPACE, its text the class's name
+// followed by `qualifier` (" *", " const *").
 #define VT_UNIT_TEXT(U) VT_UNIT_NAMESPACE #U
 #define VT_UNIT_PARAM(U, qualifier) \
   ::vrt::Param { ::vrt::TypeId::U, VT_UNIT_TEXT(U) qualifier }

@@ -273,7 +273,7 @@ class CaptureTests(UnitCase):
         self.assertEqual(outer, dark_components(image))
 
     def test_predetected_regions_hold_the_decoded_symbols(self):
-        for name in ("qr.png", "several.png"):
+        for name in ("qr.png", "several.png", "two_code128.png", "ean13.png"):
             with self.subTest(name):
                 receiver = self.keeping()
                 result = self.capture(receiver, name)
@@ -283,8 +283,8 @@ class CaptureTests(UnitCase):
                 regions = [unit.get_predetected_region(i).get_location() for i in range(unit.get_count())]
                 for item in items:
                     corners = item.get_location().points
-                    middle = core.CPoint(sum(p.x for p in corners) // 4, sum(p.y for p in corners) // 4)
-                    self.assertTrue(any(r.contains(middle) for r in regions), f"{item.get_text()} lies in no region")
+                    self.assertTrue(any(all(r.contains(p) for p in corners) for r in regions),
+                                    f"{item.get_text()} lies in no region whole")
 
     def test_units_kept_past_the_capture(self):
         receiver = self.keeping()

@@ -15,6 +15,9 @@ Methods DetailsMethods();
 Methods ECIMethods();
 Methods ResultMethods();
 Methods ElementMethods();
+Methods CandidateZoneMethods();
+Methods DeformationResistedMethods();
+Methods UnitMethods();
 
 // A new owned copy of a details record as the class its format picks, or
 // None (a null record, a format without a class, or a record that is not of
@@ -58,6 +61,11 @@ PyObject* BarcodeECISegment(PyObject* args, const char* name, const Param& self)
   if (!call) return nullptr;
   return WrapPointer(CopyECISegment(barcode->GetECISegment(index)), TypeId::CECISegment, WRAP_OWN);
 }
+
+// The module's own copy of an image (null for null), deleted by
+// FreeClonedImageData: what it hands to deformation-resisted barcodes.
+veltrane::basic_structures::CImageData* CloneImageData(const veltrane::basic_structures::CImageData* source);
+void FreeClonedImageData(const veltrane::basic_structures::CImageData* image);
 
 // Installs the module's integer constants into its dict.
 void AddConstants(PyObject* dict);

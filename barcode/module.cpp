@@ -42,7 +42,8 @@ PyMODINIT_FUNC PyInit__VeltraneTessilon() {
   static PyModuleDef definition = {
       PyModuleDef_HEAD_INIT, "_VeltraneTessilon", nullptr, -1,
       AssembleMethods({barcode::SettingsMethods(), barcode::DetailsMethods(), barcode::ECIMethods(),
-                       barcode::ResultMethods(), barcode::ElementMethods(), barcode::ModuleClassMethods()}),
+                       barcode::ResultMethods(), barcode::ElementMethods(), barcode::CandidateZoneMethods(),
+                       barcode::DeformationResistedMethods(), barcode::UnitMethods(), barcode::ModuleClassMethods()}),
       nullptr, nullptr, nullptr, nullptr,
   };
   PyObject* module = StartModule(&definition, Module::Barcode);

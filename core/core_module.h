@@ -32,9 +32,3 @@ void AddConstants(PyObject* dict);
 PyObject* WrapCapturedResultItem(const veltrane::basic_structures::CCapturedResultItem* item);
 
 }  // namespace vrt::core
-
-// The Param of a unit class of veltrane::intermediate_results, its text
-// the class's name followed by `qualifier` (" *", " const *").
-#define VT_UNIT_TEXT(U) "veltrane::intermediate_results::" #U
-#define VT_UNIT_PARAM(U, qualifier) \
-  ::vrt::Param { ::vrt::TypeId::U, VT_UNIT_TEXT(U) qualifier }

@@ -2,6 +2,7 @@
 #include "call.h"
 #include "core_module.h"
 #include "fields.h"
+#include "unit_entries.h"
 #include "lists.h"
 #include "veltrane/intermediate_results.h"
 
@@ -12,40 +13,8 @@ namespace {
 using namespace veltrane::intermediate_results;
 using veltrane::basic_structures::CImageData;
 
-constexpr Param kConstImage{TypeId::CImageData, "veltrane::basic_structures::CImageData const *"};
 constexpr Param kTexture{TypeId::CTextureDetectionResultUnit,
                          "veltrane::intermediate_results::CTextureDetectionResultUnit *"};
-
-// The unit's image as the read-only view kept on the unit's Python object.
-template <class U>
-PyObject* GetUnitImage(PyObject* arg, const char* name, const Param& self) {
-  Call call(OneArg{}, arg, name);
-  const U* unit = call.self<U>(self);
-  if (!call) return nullptr;
-  return CachedImageData(arg, const_cast<CImageData*>(unit->GetImageData()));
-}
-
-// The image stays the caller's (None: no image).
-template <class U>
-PyObject* SetUnitImage(PyObject* args, const char* name, const Param& self) {
-  Call call(args, name, 2);
-  U* unit = call.self<U>(self);
-  const CImageData* image = call.pointer<CImageData>(2, kConstImage);
-  if (!call) return nullptr;
-  return ToPython(unit->SetImageData(image));
-}
-
-// The three entries of an image unit.
-#define VT_IMAGE_UNIT(Class)                                                                                \
-  {#Class "_GetImageData",                                                                                  \
-   [](PyObject*, PyObject* a) {                                                                             \
-     return GetUnitImage<Class>(a, #Class "_GetImageData", VT_UNIT_PARAM(Class, " const *"));               \
-   },                                                                                                       \
-   METH_O, nullptr},                                                                                        \
-      {#Class "_SetImageData",                                                                              \
-       [](PyObject*, PyObject* a) { return SetUnitImage<Class>(a, #Class "_SetImageData", VT_UNIT_PARAM(Class, " *")); }, \
-       METH_VARARGS, nullptr},                                                                              \
-      VT_REGISTER_ENTRY(Class, TypeId::Class)
 
 }  // namespace
 

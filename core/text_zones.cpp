@@ -3,7 +3,7 @@
 #include "call.h"
 #include "core_module.h"
 #include "fields.h"
-#include "list_unit.h"
+#include "unit_entries.h"
 #include "lists.h"
 #include "veltrane/intermediate_results.h"
 

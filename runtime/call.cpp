@@ -49,12 +49,14 @@ bool Fits(PyObject* object, const Accept& accept) {
     case Kind::Bytes:
       return PyBytes_Check(object);
     case Kind::Reference:
+    case Kind::Object:
       if (object == Py_None) return false;
       [[fallthrough]];
     case Kind::Pointer: {
       Unwrapped u = UnwrapPointer(object, Type(accept.type), 0);
       Py_XDECREF(u.holder);
       status = u.status;
+      if (status == kOk && accept.kind == Kind::Object && !u.pointer) status = ERR_VALUE;
       break;
     }
   }

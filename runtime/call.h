@@ -241,7 +241,7 @@ inline PyObject* NoneResult() { return Py_NewRef(Py_None); }
 // owns it exists, so a failed wrap takes no reference.  None for null.
 // ---------------------------------------------------------------------------
 // Overload dispatch: the first form whose arity and parameter checks fit.
-enum class Kind : unsigned char { Any, Int, UInt8, UInt64, Bool, Double, CString, Bytes, Pointer, Reference };
+enum class Kind : unsigned char { Any, Int, UInt8, UInt64, Bool, Double, CString, Bytes, Pointer, Reference, Object };
 
 struct Accept {
   Kind kind;
@@ -258,6 +258,8 @@ constexpr Accept kAcceptCString{Kind::CString, TypeId{}};
 constexpr Accept kAcceptBytes{Kind::Bytes, TypeId{}};  // bytes or a subclass
 constexpr Accept AcceptPointer(TypeId type) { return {Kind::Pointer, type}; }
 constexpr Accept AcceptReference(TypeId type) { return {Kind::Reference, type}; }
+// A reference whose proxy holds an object: None and proxies of null refused.
+constexpr Accept AcceptObject(TypeId type) { return {Kind::Object, type}; }
 
 struct Form {
   PyCFunction worker;  // called with the dispatcher's argument tuple
@@ -289,6 +291,15 @@ PyObject* Dispatch(PyObject* self, PyObject* args, const char* name, const char*
 // A constructor's result: the bare proxy that owns the new object (the
 // Python class attaches it to itself).
 inline PyObject* NewObject(void* object, TypeId type) { return WrapPointer(object, type, WRAP_OWN | WRAP_BARE); }
+
+// The same for an object made with new: deleted again when no proxy can be
+// made.
+template <class T>
+PyObject* NewValue(T* object, TypeId type) {
+  PyObject* proxy = NewObject(object, type);
+  if (!proxy) delete object;
+  return proxy;
+}
 
 template <class T>
 PyObject* ConstructObject(TypeId type) {

@@ -210,7 +210,8 @@ PyObject* AskMemberValue(PyObject* args, const char* name, const Param& self, co
 }
 
 // A SetLocation-like member function: the quadrilateral by reference, with
-// the four points of its Python object's point list copied in first.
+// the four points of its Python object's point list copied in first.  Its
+// int result, or None when it returns nothing.
 template <class T, auto Set>
 PyObject* SetMemberLocation(PyObject* args, const char* name, const Param& self) {
   using veltrane::basic_structures::CQuadrilateral;

@@ -74,7 +74,11 @@ OPERATIONS = [
 METHOD_OF = {cls: method for _, _, cls, method in OPERATIONS}
 # The units the stand-in makes: the core library's and the text-line and
 # document units (its barcode reader makes no units of the barcode library).
-MADE = sorted(list(CORE_UNITS.values()) + [name for _, name in OTHER_UNITS.values()])
+# The barcode units of the one QR code of qr.png (its modules are too large
+# for a scaled image).
+QR_BARCODE_UNITS = ["CCandidateBarcodeZonesUnit", "CLocalizedBarcodesUnit", "CDeformationResistedBarcodeImageUnit",
+                    "CComplementedBarcodeImageUnit", "CDecodedBarcodesUnit"]
+MADE = sorted(list(CORE_UNITS.values()) + [name for _, name in OTHER_UNITS.values()] + QR_BARCODE_UNITS)
 
 
 class Keeping(router.CIntermediateResultReceiver):

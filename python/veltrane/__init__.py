@@ -5,7 +5,7 @@ the classes a program works with:
 
     veltrane.core     points and the SDK's basic structures
     veltrane.router   the capture router
-    veltrane.barcode  barcode results and settings
+    veltrane.barcode  barcode results, settings and intermediate results
 """
 
 from . import _VeltraneCore, _VeltraneOrvellaRouter, _VeltraneTessilon

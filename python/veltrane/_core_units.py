@@ -195,8 +195,9 @@ class _ListUnit(CIntermediateResultUnit):
         return type(self)._functions[5](self, index, element, _IDENTITY if matrix is None else matrix)
 
 
-def _list_functions(unit: str, element: str, plural: str) -> tuple[Any, Any, Any, Any, Any, Any]:
-    return tuple(getattr(_core, f"{unit}_{name}") for name in (
+def _list_functions(unit: str, element: str, plural: str, module: Any = _core) -> tuple[Any, Any, Any, Any, Any, Any]:
+    """The list functions of a unit class, from the native ``module``."""
+    return tuple(getattr(module, f"{unit}_{name}") for name in (
         "GetCount", f"Get{element}", f"RemoveAll{plural}", f"Remove{element}", f"Add{element}", f"Set{element}"))
 
 

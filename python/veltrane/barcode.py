@@ -1,4 +1,5 @@
-"""Barcode results and barcode settings."""
+"""Barcode results, barcode settings and the intermediate results of
+barcode reading."""
 
 from __future__ import annotations
 
@@ -9,8 +10,9 @@ from . import _VeltraneCore as _core
 from . import _VeltraneTessilon as _barcode
 from ._binding import NativeObject as _NativeObject, constants as _constants
 from ._binding import constructor as _constructor, field as _field_of
-from .core import (CCapturedResultBase, CCapturedResultItem, CImageData, CImageTag, CQuadrilateral,
-                   CRegionObjectElement, _kept_by)
+from ._core_units import _IDENTITY, _ImageUnit, _ListUnit, _list_functions
+from .core import (CCapturedResultBase, CCapturedResultItem, CImageData, CImageTag, CIntermediateResultUnit,
+                   CQuadrilateral, CRegionObjectElement, _kept_by)
 
 # The barcode formats (BF_), localization and deblur modes (LM_, DM_), QR
 # error-correction levels (QRECL_) and extended-result types (EBRT_).
@@ -504,3 +506,216 @@ class CExtendedBarcodeResult(CDecodedBarcodeElement):
 
 
 _barcode.CExtendedBarcodeResult_register(CExtendedBarcodeResult)
+
+
+class CCandidateBarcodeZone:
+    """A place that may hold a barcode: its location and the formats it may
+    be (a mask of ``BF_`` constants).
+
+    ``CCandidateBarcodeZone()`` lies at four (0, 0) points with no formats;
+    ``CCandidateBarcodeZone(location, possible_formats)`` copies the
+    location.  A zone is a value of its own: adding it to a unit copies it."""
+
+    __destroy__ = _barcode.delete_CCandidateBarcodeZone
+
+    def __init__(self, location: CQuadrilateral | None = None, possible_formats: int = 0) -> None:
+        _barcode.Class_init(self, _barcode.new_CCandidateBarcodeZone(location, possible_formats))
+
+    def get_location(self) -> CQuadrilateral:
+        """A new CQuadrilateral: changing it does not change the zone."""
+        return _barcode.CCandidateBarcodeZone_GetLocation(self)
+
+    def set_location(self, location: CQuadrilateral) -> None:
+        _barcode.CCandidateBarcodeZone_SetLocation(self, location)
+
+    def get_possible_formats(self) -> int:
+        return _barcode.CCandidateBarcodeZone_GetPossibleFormats(self)
+
+    def set_possible_formats(self, formats: int) -> None:
+        """Sets the possible formats, a mask of ``BF_`` constants (0 to 2**64-1)."""
+        _barcode.CCandidateBarcodeZone_SetPossibleFormats(self, formats)
+
+
+_barcode.CCandidateBarcodeZone_register(CCandidateBarcodeZone)
+
+
+class CDeformationResistedBarcode:
+    """The image of a deformed barcode with its location and format (a
+    ``BF_`` constant).
+
+    ``CDeformationResistedBarcode()`` has no image, four (0, 0) points and
+    no format; ``CDeformationResistedBarcode(image, location, format)``
+    takes a copy of ``image`` (a CImageData, or None for none) and of the
+    location.  This constructor accepts only formats below 2**31; set a
+    larger one with ``set_format``.  The barcode always holds its own copy of
+    its image: the image given stays yours and may go at once."""
+
+    __destroy__ = _barcode.delete_CDeformationResistedBarcode
+
+    @overload
+    def __init__(self) -> None: ...
+    @overload
+    def __init__(self, image: CImageData | None, location: CQuadrilateral, format: int, /) -> None: ...
+
+    def __init__(self, *args: Any) -> None:
+        _barcode.Class_init(self, _barcode.new_CDeformationResistedBarcode(*args))
+
+    def get_image_data(self) -> CImageData | None:
+        """The barcode's image, read-only, or None; the same object on every
+        call.  Use it before the image is replaced: ``set_image_data`` frees
+        the image it replaces."""
+        return _kept_by(_barcode.CDeformationResistedBarcode_GetImageData(self), self)
+
+    def set_image_data(self, image: CImageData | None) -> None:
+        """Gives the barcode a copy of ``image`` (None: no image) in place of
+        the one it held."""
+        _barcode.CDeformationResistedBarcode_SetImageData(self, image)
+
+    def get_location(self) -> CQuadrilateral:
+        """A new CQuadrilateral: changing it does not change the barcode."""
+        return _barcode.CDeformationResistedBarcode_GetLocation(self)
+
+    def set_location(self, location: CQuadrilateral) -> None:
+        _barcode.CDeformationResistedBarcode_SetLocation(self, location)
+
+    def get_format(self) -> int:
+        return _barcode.CDeformationResistedBarcode_GetFormat(self)
+
+    def set_format(self, format: int) -> None:
+        """Sets the format, a ``BF_`` constant (0 to 2**64-1)."""
+        _barcode.CDeformationResistedBarcode_SetFormat(self, format)
+
+
+_barcode.CDeformationResistedBarcode_register(CDeformationResistedBarcode)
+
+
+# The barcode units.  A matrix given with what is added or set maps its
+# image to the original image (None: the identity); the unit keeps a copy,
+# moved into its own image.
+
+
+class CCandidateBarcodeZonesUnit(_ListUnit):
+    """The places where the search for barcodes found something that may be
+    one, handed out as copies."""
+
+    _functions = _list_functions("CCandidateBarcodeZonesUnit", "CandidateBarcodeZone", "CandidateBarcodeZones",
+                                 _barcode)
+
+    def get_candidate_barcode_zone(self, index: int) -> tuple[int, CCandidateBarcodeZone]:
+        """(an ``EC_`` code, a new CCandidateBarcodeZone): zone ``index``,
+        or a default zone when there is none."""
+        return self._get(index)
+
+    def remove_all_candidate_barcode_zones(self) -> None:
+        self._remove_all()
+
+    def remove_candidate_barcode_zone(self, index: int) -> int:
+        """An ``EC_`` code."""
+        return self._remove(index)
+
+    def add_candidate_barcode_zone(self, zone: CCandidateBarcodeZone, matrix: list[float] | None = None) -> int:
+        """An ``EC_`` code."""
+        return self._add(zone, matrix)
+
+    def set_candidate_barcode_zone(self, index: int, zone: CCandidateBarcodeZone,
+                                   matrix: list[float] | None = None) -> int:
+        """An ``EC_`` code."""
+        return self._set(index, zone, matrix)
+
+
+class CLocalizedBarcodesUnit(_ListUnit):
+    """Where barcodes were found.  An element handed out holds a reference
+    of its own and outlives the unit; the unit keeps copies of those it is
+    given (and returns ``EC_NULL_POINTER`` for None)."""
+
+    _functions = _list_functions("CLocalizedBarcodesUnit", "LocalizedBarcode", "LocalizedBarcodes", _barcode)
+
+    def get_localized_barcode(self, index: int) -> CLocalizedBarcodeElement | None:
+        return self._get(index)
+
+    def remove_all_localized_barcodes(self) -> None:
+        self._remove_all()
+
+    def remove_localized_barcode(self, index: int) -> int:
+        """An ``EC_`` code."""
+        return self._remove(index)
+
+    def add_localized_barcode(self, element: CLocalizedBarcodeElement | None,
+                              matrix: list[float] | None = None) -> int:
+        """An ``EC_`` code."""
+        return self._add(element, matrix)
+
+    def set_localized_barcode(self, index: int, element: CLocalizedBarcodeElement | None,
+                              matrix: list[float] | None = None) -> int:
+        """An ``EC_`` code."""
+        return self._set(index, element, matrix)
+
+
+class CScaledBarcodeImageUnit(_ImageUnit):
+    """A part of the image, scaled up, that a small barcode was read from;
+    its ``TMT_LOCAL_TO_ORIGINAL_IMAGE`` matrix maps it back to the image
+    captured."""
+
+    _get_image = _barcode.CScaledBarcodeImageUnit_GetImageData
+    _set_image = _barcode.CScaledBarcodeImageUnit_SetImageData
+
+
+class CComplementedBarcodeImageUnit(CIntermediateResultUnit):
+    """The image of one barcode cut out of the image captured, with its
+    quiet zone made whole, and the barcode's location in it; its
+    ``TMT_LOCAL_TO_ORIGINAL_IMAGE`` matrix maps it back."""
+
+    def get_image_data(self) -> CImageData | None:
+        """The unit's image, read-only, or None; the same object on every call."""
+        return _kept_by(_barcode.CComplementedBarcodeImageUnit_GetImageData(self), self)
+
+    def get_location(self) -> CQuadrilateral:
+        """A new CQuadrilateral: the barcode's corners in the unit's image."""
+        return _barcode.CComplementedBarcodeImageUnit_GetLocation(self)
+
+    def set_location(self, location: CQuadrilateral, matrix: list[float] | None = None) -> int:
+        """Sets the location; an ``EC_`` code."""
+        return _barcode.CComplementedBarcodeImageUnit_SetLocation(self, location,
+                                                                  _IDENTITY if matrix is None else matrix)
+
+
+class CDeformationResistedBarcodeImageUnit(CIntermediateResultUnit):
+    """One deformation-resisted barcode: the image of a barcode with its
+    location and format."""
+
+    def get_deformation_resisted_barcode(self) -> CDeformationResistedBarcode:
+        """A new CDeformationResistedBarcode with its own copy of the unit's:
+        it outlives the unit, and changing it does not change the unit."""
+        return _barcode.CDeformationResistedBarcodeImageUnit_GetDeformationResistedBarcode(self)
+
+    def set_deformation_resisted_barcode(self, barcode: CDeformationResistedBarcode,
+                                         matrix: list[float] | None = None) -> int:
+        """Gives the unit a copy of ``barcode``; an ``EC_`` code."""
+        return _barcode.CDeformationResistedBarcodeImageUnit_SetDeformationResistedBarcode(
+            self, barcode, _IDENTITY if matrix is None else matrix)
+
+
+class CDecodedBarcodesUnit(CIntermediateResultUnit):
+    """The barcodes decoded.  An element handed out holds a reference of its
+    own and outlives the unit."""
+
+    def get_count(self) -> int:
+        return _barcode.CDecodedBarcodesUnit_GetCount(self)
+
+    def get_decoded_barcode(self, index: int) -> CDecodedBarcodeElement | None:
+        """Barcode ``index``, or None."""
+        return _barcode.CDecodedBarcodesUnit_GetDecodedBarcode(self, index)
+
+    def remove_all_decoded_barcodes(self) -> None:
+        _barcode.CDecodedBarcodesUnit_RemoveAllDecodedBarcodes(self)
+
+    def set_decoded_barcode(self, element: CDecodedBarcodeElement | None, matrix: list[float] | None = None) -> int:
+        """Gives the unit a copy of ``element``, in place of the barcode at
+        the same location or after the others; an ``EC_`` code."""
+        return _barcode.CDecodedBarcodesUnit_SetDecodedBarcode(self, element, _IDENTITY if matrix is None else matrix)
+
+
+for _unit in (CCandidateBarcodeZonesUnit, CLocalizedBarcodesUnit, CScaledBarcodeImageUnit,
+              CComplementedBarcodeImageUnit, CDeformationResistedBarcodeImageUnit, CDecodedBarcodesUnit):
+    getattr(_barcode, _unit.__name__ + "_register")(_unit)
+del _unit

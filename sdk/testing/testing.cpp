@@ -9,6 +9,7 @@
 #include "../src/core/live_objects.h"
 #include "../src/barcode/elements.h"
 #include "../src/barcode/engine.h"
+#include "../src/barcode/units.h"
 #include "../src/core/region_element.h"
 #include "../src/core/unit.h"
 #include "../src/router/router_internal.h"
@@ -195,11 +196,25 @@ VELTRANE_API int veltrane_add_extended_barcode_result(void* element, int type, i
 VELTRANE_API void* veltrane_new_unit(unsigned long long type) {
   try {
     if (ir::CIntermediateResultUnit* unit = veltrane::internal::NewCoreUnit(type)) return unit;
+    if (ir::CIntermediateResultUnit* unit = veltrane::vtsl::engine::NewBarcodeUnit(type)) return unit;
     if (ir::CIntermediateResultUnit* unit = veltrane::orv::internal::NewTextLineOrDocumentUnit(type)) return unit;
     return new AnyTypeUnit(type);
   } catch (...) {
     return nullptr;
   }
+}
+
+VELTRANE_API void* veltrane_new_complemented_barcode_image_unit(const void* image) {
+  const auto* img = static_cast<const CImageData*>(image);
+  veltrane::basic_structures::CQuadrilateral location;
+  if (img != nullptr) {
+    const int w = img->GetWidth(), h = img->GetHeight();
+    location.points[1].coordinate[0] = w;
+    location.points[2].coordinate[0] = w;
+    location.points[2].coordinate[1] = h;
+    location.points[3].coordinate[1] = h;
+  }
+  return veltrane::vtsl::engine::NewComplementedBarcodeImageUnit(img, location);
 }
 
 VELTRANE_API void veltrane_release_unit(void* unit) {

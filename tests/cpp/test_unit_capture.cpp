@@ -173,6 +173,12 @@ TEST_F(UnitCaptureTest, EveryUnitClassReachesTheOperationOfItsName) {
       {"OnRawTextLinesUnitReceived", {IRUT_RAW_TEXT_LINES, 1}},
       {"OnLogicLinesUnitReceived", {IRUT_LOGIC_LINES, 1}},
       {"OnEnhancedImageReceived", {IRUT_ENHANCED_IMAGE, 1}},
+      // the barcode units of the one QR code (its modules are too large for a scaled image)
+      {"OnCandidateBarcodeZonesUnitReceived", {IRUT_CANDIDATE_BARCODE_ZONES, 1}},
+      {"OnLocalizedBarcodesReceived", {IRUT_LOCALIZED_BARCODES, 1}},
+      {"OnDeformationResistedBarcodeImageUnitReceived", {IRUT_DEFORMATION_RESISTED_BARCODE_IMAGE, 1}},
+      {"OnComplementedBarcodeImageUnitReceived", {IRUT_COMPLEMENTED_BARCODE_IMAGE, 1}},
+      {"OnDecodedBarcodesReceived", {IRUT_DECODED_BARCODES, 1}},
   };
   std::map<std::string, std::size_t> seen;
   std::set<std::string> hashIds;

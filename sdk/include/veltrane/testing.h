@@ -32,6 +32,8 @@ VELTRANE_API int veltrane_testing_version(void);
 // class), "CPredetectedRegionElement", "CAuxiliaryRegionElement",
 // "CLocalizedBarcodeElement", "CDecodedBarcodeElement" (extended results
 // included), "CExtendedBarcodeResult".
+// Barcode intermediate results: "CCandidateBarcodeZone",
+// "CDeformationResistedBarcode".
 // Image sources: "CImageSourceAdapter" (binding callback classes included).
 // Router library: "COrvellaRouter", "CCapturedResultReceiver",
 // "CCapturedResultFilter", "CCaptureStateListener",
@@ -95,11 +97,16 @@ VELTRANE_API int veltrane_add_extended_barcode_result(void* element, int type, i
 
 // A new unit of the class of type (one reference for the caller, given back
 // with veltrane_release_unit): empty, with the SDK's class for each IRUT_
-// bit of the core library and of the text-line and document units; for
-// any other value (0, several bits, a bit no class has, and for now the
-// barcode units' bits) a unit of no class of its own that reports that
-// type. Null when it cannot be made.
+// bit of the core and barcode libraries and of the text-line and document
+// units (a complemented barcode image unit without image); for any other
+// value (0, several bits, a bit no class has) a unit of no class of its own
+// that reports that type. Null when it cannot be made.
 VELTRANE_API void* veltrane_new_unit(unsigned long long type);
+
+// A new complemented barcode image unit (given back with
+// veltrane_release_unit) holding a copy of image (a CImageData*, or null
+// for none) located at its four corners.
+VELTRANE_API void* veltrane_new_complemented_barcode_image_unit(const void* image);
 
 // Gives back one reference of a unit; null does nothing.
 VELTRANE_API void veltrane_release_unit(void* unit);

@@ -54,6 +54,8 @@ constexpr Name kNames[] = {
     {"CIntermediateResultUnit", Live::IntermediateResultUnit},
     {"CIntermediateResult", Live::IntermediateResult},
     {"CTextZone", Live::TextZone},
+    {"CCandidateBarcodeZone", Live::CandidateBarcodeZone},
+    {"CDeformationResistedBarcode", Live::DeformationResistedBarcode},
     {"CImageSourceAdapter", Live::ImageSourceAdapter},
     {"COrvellaRouter", Live::OrvellaRouter},
     {"CCapturedResultReceiver", Live::CapturedResultReceiver},

@@ -49,6 +49,9 @@ enum class Live {
   IntermediateResultUnit,  // every unit, whatever its class
   IntermediateResult,
   TextZone,
+  // Barcode intermediate results (barcode library).
+  CandidateBarcodeZone,
+  DeformationResistedBarcode,
   // Image sources (core library).
   ImageSourceAdapter,
   // Router library.

@@ -30,6 +30,7 @@
 #include "../barcode/engine.h"
 #include "../core/ref_counted.h"
 #include "../core/result_items.h"
+#include "barcode_units.h"
 #include "image_io.h"
 #include "reading.h"
 #include "results.h"
@@ -149,6 +150,7 @@ CCapturedResult* CaptureImage(const CImageData& image, const CaptureTemplate& t,
 
   const vtsl::engine::DecodeOutcome outcome = internal::ReadBarcodes(gray, t, deadline);
   if (outcome.errorCode != EC_OK) return ErrorResult(outcome.errorCode, outcome.errorText);
+  internal::MakeBarcodeUnits(gray, outcome.symbols, t, &units);
   if (t.task == Task::kAllUnits) internal::MakeTextLineAndDocumentUnits(&units);
   units.Finish();
   if (outcome.timedOut) {

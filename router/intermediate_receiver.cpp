@@ -16,7 +16,7 @@ using veltrane::intermediate_results::CIntermediateResult;
 using veltrane::intermediate_results::CIntermediateResultUnit;
 using veltrane::orv::CIntermediateResultReceiver;
 
-constexpr Param kReceiver{TypeId::CIntermediateResultReceiver, "veltrane::orv::CIntermediateResultReceiver *"};
+
 constexpr Param kConstInfo{TypeId::IntermediateResultExtraInfo, "IntermediateResultExtraInfo const *"};
 constexpr Param kResultArg{TypeId::CIntermediateResult, "veltrane::intermediate_results::CIntermediateResult *"};
 
@@ -77,7 +77,7 @@ PyObject* new_CIntermediateResultReceiver(PyObject*, PyObject* args) {
 template <class A, class Run>
 PyObject* Forward(PyObject* args, const char* name, const Param& first, Run run) {
   Call call(args, name, 3);
-  CIntermediateResultReceiver* receiver = call.self<CIntermediateResultReceiver>(kReceiver);
+  CIntermediateResultReceiver* receiver = call.self<CIntermediateResultReceiver>(kIntermediateReceiver);
   A* value = call.pointer<A>(2, first);
   const auto* info = call.pointer<IntermediateResultExtraInfo>(3, kConstInfo);
   if (!call) return nullptr;
@@ -100,14 +100,14 @@ PyObject* Forward(PyObject* args, const char* name, const Param& first, Run run)
 Methods IntermediateReceiverMethods() {
   return {
       {"new_CIntermediateResultReceiver", new_CIntermediateResultReceiver, METH_VARARGS, nullptr},
-      VT_DELETE_ENTRY(CIntermediateResultReceiver, CIntermediateResultReceiver, kReceiver),
+      VT_DELETE_ENTRY(CIntermediateResultReceiver, CIntermediateResultReceiver, kIntermediateReceiver),
       VT_FORWARD_ENTRY(OnTaskResultsReceived, CIntermediateResult, kResultArg),
 #define VT_UNIT(bit, ns, Class, Operation, method) \
   VT_FORWARD_ENTRY(Operation, veltrane::ns::Class, (Param{TypeId::Class, "veltrane::" #ns "::" #Class " *"})),
 #include "units.def"
 #undef VT_UNIT
       VT_FORWARD_ENTRY(OnTargetROIResultsReceived, CIntermediateResult, kResultArg),
-      VT_VIEW_ENTRY(CIntermediateResultReceiver, GetObservationParameters, kReceiver, TypeId::CObservationParameters),
+      VT_VIEW_ENTRY(CIntermediateResultReceiver, GetObservationParameters, kIntermediateReceiver, TypeId::CObservationParameters),
       VT_REGISTER_ENTRY(CIntermediateResultReceiver, TypeId::CIntermediateResultReceiver),
   };
 }

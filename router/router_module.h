@@ -23,6 +23,8 @@ Methods IntermediateReceiverMethods();
 constexpr Param kRouter{TypeId::COrvellaRouter, "veltrane::orv::COrvellaRouter *"};
 constexpr Param kConstRouter{TypeId::COrvellaRouter, "veltrane::orv::COrvellaRouter const *"};
 constexpr Param kReceiver{TypeId::CCapturedResultReceiver, "veltrane::orv::CCapturedResultReceiver *"};
+constexpr Param kIntermediateReceiver{TypeId::CIntermediateResultReceiver,
+                                      "veltrane::orv::CIntermediateResultReceiver *"};
 constexpr Param kFilter{TypeId::CCapturedResultFilter, "veltrane::orv::CCapturedResultFilter *"};
 constexpr Param kCaptureListener{TypeId::CCaptureStateListener, "veltrane::orv::CCaptureStateListener *"};
 constexpr Param kSourceListener{TypeId::CImageSourceStateListener, "veltrane::orv::CImageSourceStateListener *"};

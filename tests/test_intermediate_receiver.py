@@ -152,19 +152,15 @@ def dark_components(image):
 
 
 class CaptureTests(UnitCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.capturer = new_router()
-
-    @classmethod
-    def tearDownClass(cls):
-        del cls.capturer
-
+    # A router of each test's own: it keeps the original images of its
+    # latest captures, and the receivers given to it, until it is gone.
     def setUp(self):
         super().setUp()
+        self.capturer = new_router()
         self.receivers = []
 
     def tearDown(self):
+        del self.capturer
         for receiver in self.receivers:
             receiver.give_back()
         del self.receivers

@@ -27,8 +27,7 @@ for _name, _args, _result in (
         ("veltrane_release_unit", [_c], None),
         ("veltrane_receive_unit_on_thread", [_c, _c, ctypes.c_char_p], ctypes.c_int),
         ("veltrane_receive_task_on_thread", [_c, _c, ctypes.c_char_p], ctypes.c_int),
-        ("veltrane_capture_with_receiver", [_c, ctypes.c_char_p, ctypes.c_char_p, _c], _c),
-        ("veltrane_release_captured_result", [_c], None)):
+):
     getattr(TESTING, _name).argtypes = _args
     getattr(TESTING, _name).restype = _result
 
@@ -138,11 +137,14 @@ def new_router(settings=ALL_UNITS_SETTINGS):
 
 def capture_with(capturer, receiver, name, template=ALL_UNITS_TEMPLATE):
     """Captures a fixture on the calling thread with the receiver added to
-    the router's intermediate-result receivers for the capture; returns the
+    the router's intermediate-result manager for the capture; returns the
     captured result."""
-    result = TESTING.veltrane_capture_with_receiver(address(capturer), fixture(name).encode(), template.encode(),
-                                                    address(receiver))
-    return rt.wrap("_p_veltrane__orv__CCapturedResult", result, 1)
+    manager = capturer.get_intermediate_result_manager()
+    assert manager.add_result_receiver(receiver) == core.EC_OK
+    try:
+        return capturer.capture(fixture(name), template)
+    finally:
+        assert manager.remove_result_receiver(receiver) == core.EC_OK
 
 
 @contextlib.contextmanager

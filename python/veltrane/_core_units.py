@@ -8,6 +8,7 @@ from __future__ import annotations
 from typing import Any
 
 from . import _VeltraneCore as _core
+from ._binding import NativeObject as _NativeObject
 from .core import (CContour, CImageData, CImageTag, CLineSegment, CPredetectedRegionElement, CQuadrilateral,
                    CVector4, IntermediateResultExtraInfo, _kept_by)
 
@@ -24,7 +25,7 @@ __all__ = [
 _IDENTITY = [1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0]
 
 
-class CIntermediateResultUnit:
+class CIntermediateResultUnit(_NativeObject):
     """What one processing step of a capture made, of the class that its
     type (one ``IRUT_`` bit) names; units come back as their most specific
     class.  Besides its content a unit carries the hash id of that content,
@@ -278,7 +279,7 @@ class CShortLinesUnit(_ListUnit):
         return self._set(index, segment, matrix)
 
 
-class CTextZone:
+class CTextZone(_NativeObject):
     """A region that holds text: its location (a CQuadrilateral) and the
     indexes, into the contours of the same image, of its characters'
     contours.  ``CTextZone()``, ``CTextZone(location)`` or
@@ -351,7 +352,7 @@ class CContoursUnit(CIntermediateResultUnit):
                                                _IDENTITY if matrix is None else matrix)
 
 
-class CIntermediateResult:
+class CIntermediateResult(_NativeObject):
     """The units of one task (or target region) of a capture, lent to a
     receiver for the duration of its call.  The units taken from it hold
     references of their own and may be kept."""
@@ -364,7 +365,7 @@ class CIntermediateResult:
         return _core.CIntermediateResult_GetIntermediateResultUnit(self, index)
 
 
-class CObservationParameters:
+class CObservationParameters(_NativeObject):
     """Which units and tasks a receiver is given.  A receiver starts with
     every unit type (``IRUT_ALL``) of every task; ``IRUT_NULL`` observes
     nothing.  Once a task has been added, only the tasks added are
@@ -402,7 +403,7 @@ class CObservationParameters:
         return _core.CObservationParameters_IsResultUnitTypeOnlyForInput(self, unit_type)
 
 
-class CAbstractIntermediateResultReceiver:
+class CAbstractIntermediateResultReceiver(_NativeObject):
     """A receiver of intermediate results.  Subclass it and define
     ``on_task_results_received(result, info)`` (a CIntermediateResult) and
     ``on_unit_result_received(unit, info)`` (each unit as a

@@ -508,7 +508,7 @@ class CExtendedBarcodeResult(CDecodedBarcodeElement):
 _barcode.CExtendedBarcodeResult_register(CExtendedBarcodeResult)
 
 
-class CCandidateBarcodeZone:
+class CCandidateBarcodeZone(_NativeObject):
     """A place that may hold a barcode: its location and the formats it may
     be (a mask of ``BF_`` constants).
 
@@ -539,7 +539,7 @@ class CCandidateBarcodeZone:
 _barcode.CCandidateBarcodeZone_register(CCandidateBarcodeZone)
 
 
-class CDeformationResistedBarcode:
+class CDeformationResistedBarcode(_NativeObject):
     """The image of a deformed barcode with its location and format (a
     ``BF_`` constant).
 

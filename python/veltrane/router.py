@@ -126,7 +126,7 @@ class CCapturedResultArray(_NativeObject):
 _router.CCapturedResultArray_register(CCapturedResultArray)
 
 
-_CALLBACK_KINDS = ("receivers", "filters", "capture_state", "image_source_state")
+_CALLBACK_KINDS = ("receivers", "filters", "capture_state", "image_source_state", "intermediate_receivers")
 _live_routers = weakref.WeakSet()
 _calls = threading.local()
 
@@ -151,6 +151,22 @@ class _RouterCall:
         _calls.depth -= 1
 
 
+class _SingleCapture:
+    """A single capture running: the router releases no removed receiver
+    meanwhile."""
+
+    def __init__(self, router):
+        self.router = router
+
+    def __enter__(self):
+        with self.router._single_lock:
+            self.router._single_captures += 1
+
+    def __exit__(self, *exc_info):
+        with self.router._single_lock:
+            self.router._single_captures -= 1
+
+
 class COrvellaRouter(_NativeObject):
     """Captures images and reads what the chosen template asks for.
 
@@ -169,6 +185,13 @@ class COrvellaRouter(_NativeObject):
     given until it is removed (or replaced) and no thread of the router may
     call it any more, or until the router is gone, so a caller need not keep
     them.  Capturing routers are stopped when the interpreter exits.
+
+    Intermediate results: ``get_intermediate_result_manager().add_result_receiver``
+    adds a ``CIntermediateResultReceiver``, which is handed the units of
+    every capture that its observation parameters ask for: on the calling
+    thread for ``capture`` and ``capture_multi_pages``, on the router's own
+    threads while capturing continuously.  The router keeps it as it keeps
+    the objects above.
     """
 
     __destroy__ = _router.delete_COrvellaRouter
@@ -178,6 +201,8 @@ class COrvellaRouter(_NativeObject):
         self._input = None
         self._callbacks = {kind: {} for kind in _CALLBACK_KINDS}  # native address -> object
         self._retired = []  # removed, but a thread of the router may still be calling them
+        self._single_captures = 0  # running on other threads, which may call intermediate receivers
+        self._single_lock = threading.Lock()
         _live_routers.add(self)
 
     def __del__(self) -> None:
@@ -189,14 +214,16 @@ class COrvellaRouter(_NativeObject):
     def capture(self, source: str | bytes | CImageData, template_name: str = "") -> CCapturedResult:
         """One CCapturedResult; a failed capture tells why through its
         error code and message."""
-        return _router.COrvellaRouter_Capture(self, source, template_name)
+        with self._single_capture():
+            return _router.COrvellaRouter_Capture(self, source, template_name)
 
     def capture_multi_pages(self, source: str | bytes, template_name: str = "") -> CCapturedResultArray:
         """A CCapturedResultArray with one result per page or frame of a
         multi-page file (str) or buffer (bytes)."""
-        if isinstance(source, bytes):
-            return _router.COrvellaRouter_CaptureMultiPagesFromMemory(self, source, template_name)
-        return _router.COrvellaRouter_CaptureMultiPages(self, source, template_name)
+        with self._single_capture():
+            if isinstance(source, bytes):
+                return _router.COrvellaRouter_CaptureMultiPagesFromMemory(self, source, template_name)
+            return _router.COrvellaRouter_CaptureMultiPages(self, source, template_name)
 
     # Continuous capturing.  Receivers, filters and listeners may call these
     # from inside their callbacks, on any thread.
@@ -323,14 +350,25 @@ class COrvellaRouter(_NativeObject):
     def _add(self, kind, add, callback):
         code, message = add(self, callback)
         if code == EC_OK:
-            self._callbacks[kind].setdefault(_address(callback), callback)
+            self._keep(kind, callback)
         return code, message
 
     def _remove(self, kind, remove, callback):
         code, message = remove(self, callback)
-        if code == EC_OK and callback is not None:
-            self._retire(self._callbacks[kind].pop(_address(callback), None))
+        if code == EC_OK:
+            self._drop(kind, callback)
         return code, message
+
+    def _keep(self, kind, callback):
+        if callback is not None:
+            self._callbacks[kind].setdefault(_address(callback), callback)
+
+    def _drop(self, kind, callback):
+        if callback is not None:
+            self._retire(self._callbacks[kind].pop(_address(callback), None))
+
+    def _single_capture(self):
+        return _SingleCapture(self)
 
     def _retire(self, callback):
         if callback is not None:
@@ -339,8 +377,11 @@ class COrvellaRouter(_NativeObject):
     def _release_retired(self):
         # Called once the router's threads have ended, by the main thread
         # outside any callback: nothing can call the removed objects now.
+        # A single capture on another thread may be calling them too.
         if threading.current_thread() is threading.main_thread():
-            self._retired.clear()
+            with self._single_lock:
+                if self._single_captures == 0:
+                    self._retired.clear()
 
     # Settings.  Each returns a tuple that starts with the status code (0 on
     # success, an EC_ constant of veltrane.core otherwise) and never raises
@@ -519,10 +560,31 @@ class CIntermediateResultManager(_NativeObject):
 
     __destroy__ = _router.delete_CIntermediateResultManager
 
+    def add_result_receiver(self, receiver: Optional["CIntermediateResultReceiver"]) -> int:
+        """Adds a receiver of the units that captures make; returns an
+        ``EC_`` code (None is refused).  Adding it again changes nothing.
+        The router keeps the receiver until it is removed and no capture can
+        still call it."""
+        code = _router.CIntermediateResultManager_AddResultReceiver(self, receiver)
+        router = getattr(self, "_owner", None)
+        if code == EC_OK and router is not None:
+            router._keep("intermediate_receivers", receiver)
+        return code
+
+    def remove_result_receiver(self, receiver: Optional["CIntermediateResultReceiver"]) -> int:
+        """Takes a receiver away; captures that start afterwards do not
+        call it.  Returns an ``EC_`` code."""
+        code = _router.CIntermediateResultManager_RemoveResultReceiver(self, receiver)
+        router = getattr(self, "_owner", None)
+        if code == EC_OK and router is not None:
+            router._drop("intermediate_receivers", receiver)
+        return code
+
     def get_original_image(self, image_hash_id: str) -> Optional[CImageData]:
         """The image of a result captured recently, by the result's
         ``get_original_image_hash_id()``, or None.  The router keeps it for
-        its 16 latest images only."""
+        its 16 latest images only (single captures and continuous
+        capturing alike)."""
         return _kept_by(_router.CIntermediateResultManager_GetOriginalImage(self, image_hash_id), self)
 
 
@@ -552,23 +614,18 @@ _router.CBufferedItemsManager_register(CBufferedItemsManager)
 
 # The template that reads a file's pages and nothing in them.
 _LOAD_TEMPLATE = "veltrane.FileImageSource"
-_loader = None
-_loader_lock = threading.Lock()
+_LOAD_SETTINGS = ('{"templates": [{"name": "%s", "baseTemplate": "%s", "outputOriginalImage": 1,'
+                  ' "barcodeSettings": {"barcodeFormatIds": []}}]}' % (_LOAD_TEMPLATE, CPresetTemplate.PT_DEFAULT))
 
 
 def _load(path):
-    """The results of every page of a file, captured for its image only."""
-    global _loader
-    with _loader_lock:
-        if _loader is None:
-            loader = COrvellaRouter()
-            code, message = loader.init_settings(
-                '{"templates": [{"name": "%s", "baseTemplate": "%s", "outputOriginalImage": 1,'
-                ' "barcodeSettings": {"barcodeFormatIds": []}}]}' % (_LOAD_TEMPLATE, CPresetTemplate.PT_DEFAULT))
-            if code != EC_OK:
-                raise RuntimeError(message)
-            _loader = loader
-    return _loader.capture_multi_pages(path, _LOAD_TEMPLATE)
+    """The results of every page of a file, captured for its image only, by
+    a router of its own (which keeps no copy of the images once it is gone)."""
+    loader = COrvellaRouter()
+    code, message = loader.init_settings(_LOAD_SETTINGS)
+    if code != EC_OK:
+        raise RuntimeError(message)
+    return loader.capture_multi_pages(path, _LOAD_TEMPLATE)
 
 
 class FileImageSource(CImageSourceAdapter):

@@ -241,19 +241,4 @@ VELTRANE_API int veltrane_receive_task_on_thread(void* receiver, void* unit, con
   return ok ? 0 : -1;
 }
 
-VELTRANE_API void* veltrane_capture_with_receiver(void* router, const char* path, const char* templateName,
-                                                  void* receiver) {
-  if (router == nullptr) return nullptr;
-  auto& r = *static_cast<veltrane::orv::COrvellaRouter*>(router);
-  auto* added = static_cast<veltrane::orv::CIntermediateResultReceiver*>(receiver);
-  r.GetIntermediateResultManager()->AddResultReceiver(added);
-  veltrane::orv::CCapturedResult* result = r.Capture(path, templateName);
-  r.GetIntermediateResultManager()->RemoveResultReceiver(added);
-  return result;
-}
-
-VELTRANE_API void veltrane_release_captured_result(void* result) {
-  if (result != nullptr) static_cast<veltrane::orv::CCapturedResult*>(result)->Release();
-}
-
 }  // extern "C"

@@ -132,8 +132,10 @@ Held<T> Hold(T* object) {
   return Held<T>(object);
 }
 
-// Checks at the end of each test that every result, item, router, image
-// and tag that it made is gone again.
+// Checks at the end of each test, once the fixture's own members (such as
+// its router, which keeps the original images of its latest captures) are
+// gone too, that every result, item, router, image and tag that it made is
+// gone again.
 class LiveObjectsTest : public ::testing::Test {
  protected:
   static constexpr const char* kCounted[] = {
@@ -155,11 +157,10 @@ class LiveObjectsTest : public ::testing::Test {
     return 0;
   }
 
-  void SetUp() override {
-    ASSERT_FALSE(Fixtures().empty()) << "no fixtures.json in " << VELTRANE_FIXTURES_DIR;
-    start_ = Counts();
-  }
-  void TearDown() override {
+  // Counted before the fixture's own members are made.
+  LiveObjectsTest() : start_(Counts()) {}
+  void SetUp() override { ASSERT_FALSE(Fixtures().empty()) << "no fixtures.json in " << VELTRANE_FIXTURES_DIR; }
+  ~LiveObjectsTest() override {
     const std::vector<long> now = Counts();
     for (std::size_t i = 0; i < now.size(); ++i)
       EXPECT_EQ(now[i], start_[i]) << kCounted[i] << " instances left alive";

@@ -350,10 +350,17 @@ TEST_F(UnitCaptureTest, ContoursAreThoseOfTheBinaryImage) {
 }
 
 // The regions the reader searches hold every symbol it read: its four
-// corners lie in one region.
+// corners lie in one region. DataBar symbols are left out: the reader finds
+// them on the whole image, and the wide spaces of their finder patterns
+// split their dark pixels into clusters that are not joined.
 TEST_F(UnitCaptureTest, PredetectedRegionsCoverTheSymbolsRead) {
   for (const auto& [file, facts] : capture_support::Fixtures().items()) {
     if (facts.at("pages") != 1 || facts.at("symbols").at(0).empty()) continue;
+    const auto& symbols = facts.at("symbols").at(0);
+    if (std::any_of(symbols.begin(), symbols.end(), [](const auto& symbol) {
+          return symbol.at("format").template get<std::string>().rfind("GS1_DATABAR", 0) == 0;
+        }))
+      continue;
     SCOPED_TRACE(file);
     Recorder receiver;
     receiver.GetObservationParameters()->SetObservedResultUnitTypes(IRUT_PREDETECTED_REGIONS);

@@ -121,18 +121,6 @@ VELTRANE_API void veltrane_release_unit(void* unit);
 VELTRANE_API int veltrane_receive_unit_on_thread(void* receiver, void* unit, const char* taskName);
 VELTRANE_API int veltrane_receive_task_on_thread(void* receiver, void* unit, const char* taskName);
 
-// router: a COrvellaRouter*, receiver: a veltrane::orv::CIntermediateResultReceiver*
-// or null. Adds the receiver to the router's intermediate-result
-// receivers, captures the first page of the file with Capture on the
-// calling thread, and takes the receiver away again. The result (one
-// reference for the caller, given back with
-// veltrane_release_captured_result), or null for a null router.
-VELTRANE_API void* veltrane_capture_with_receiver(void* router, const char* path, const char* templateName,
-                                                  void* receiver);
-
-// Gives back one reference of a CCapturedResult*; null does nothing.
-VELTRANE_API void veltrane_release_captured_result(void* result);
-
 #ifdef __cplusplus
 }
 #endif

@@ -15,6 +15,7 @@ import typing
 import unittest
 
 import test_barcode_elements as elements
+from probe_support import rt
 from veltrane import barcode, core, router
 from veltrane._construct import Constructor as _Constructor
 
@@ -124,6 +125,19 @@ def is_static(function):
     return not parameters or parameters[0] != "self"
 
 
+class UnitKeeper(router.CIntermediateResultReceiver):
+    """Keeps every unit that it is handed through a method of its class."""
+
+    def __init__(self):
+        super().__init__()
+        self.units = []
+
+    def __getattribute__(self, name):
+        if name.startswith("on_") and name.endswith("_received") and "results" not in name:
+            return lambda unit, info: self.units.append(unit)
+        return object.__getattribute__(self, name)
+
+
 def sample_roots():
     """Objects to start from: real capture results, settings, elements made
     by the SDK, tags, and every class that can be made without arguments."""
@@ -136,6 +150,17 @@ def sample_roots():
     element = elements.made(image=image, reference=elements.made(localized=True))
     elements.add_extended(element, barcode.EBRT_STANDARD_RESULT, 3, 4, image)
     roots += [image, element, router.FileImageSource([fixture("qr.png")])]
+    # The units of a capture, kept past it by a receiver that the router's
+    # manager was given.
+    keeper = UnitKeeper()
+    manager = r.get_intermediate_result_manager()
+    manager.add_result_receiver(keeper)
+    units_of = r.capture(fixture("several.png"))
+    manager.remove_result_receiver(keeper)
+    # First in the list, so looked at last: their many elements do not crowd
+    # out the elements made above. The result lends units that the list keeps.
+    roots[:0] = [units_of, manager, keeper, keeper.get_observation_parameters(),
+                 rt.intermediate_result(keeper.units)] + keeper.units
     for cls in public_classes():
         try:
             obj = cls()

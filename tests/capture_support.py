@@ -101,11 +101,6 @@ def image_of(name, image_id=None):
     return core.CImageData(data, width, height, stride, pixel_format, 0, tag)
 
 
-# The file source reads files with a router of its own, made at its first
-# read and kept: made here, before any test counts the live objects.
-router.FileImageSource([fixture("qr.png")]).get_image()
-
-
 class ListSource(core.CImageSourceAdapter):
     """Hands out new images of the named fixtures in order, each tagged with
     its index as image id; notes the thread of each call."""

@@ -16,6 +16,13 @@
 // Hints for all: try harder, try rotate, no errors returned, no Code 39
 // extended mode.
 //
+// The plain read is steps 1 and 2 alone: the whole image read as zxing
+// reads it with its defaults, split only so that zxing does not abort (one
+// ReadBarcodes call of every format with zxing's defaults aborts in its
+// duplicate check on an image such as several.png; on the fixtures it
+// reads without aborting it takes about as long as the split). It is what
+// the speed-first preset reads, and the measure of the presets' cost.
+//
 // Setting up (not timed) makes those calls once and keeps what they need:
 // the images the linear calls see (each a painted copy) and the crops. A
 // timed capture then makes exactly that list of zxing calls, on a copy of
@@ -275,7 +282,8 @@ struct Plan {
   std::vector<std::string> found;  // "FORMAT:text" of each symbol found
 };
 
-Plan MakePlan(const Gray& image) {
+// clusters: with step 3; without it the plan is the plain whole-image read.
+Plan MakePlan(const Gray& image, bool clusters) {
   Plan plan;
   plan.images.push_back(image);
   const Box all{0, 0, image.width, image.height};
@@ -314,6 +322,7 @@ Plan MakePlan(const Gray& image) {
     }
 
   // 3. Matrix formats on each cluster that holds no symbol found so far.
+  if (!clusters) return plan;
   for (const Box& region : Clusters(image, 24)) {
     bool known = false;
     for (const auto& c : centres) known = known || region.Contains(c.first, c.second);
@@ -449,8 +458,11 @@ int main(int argc, char** argv) {
     image.pixels.assign(pixels, pixels + static_cast<std::size_t>(image.width) * image.height);
     stbi_image_free(pixels);
 
-    const Plan plan = MakePlan(image);
+    const Plan plan = MakePlan(image, true);
+    const Plan plain = MakePlan(image, false);
     std::vector<double> rates;
+    double plainRate = 0;
+    for (int r = 0; r < repeat; ++r) plainRate = std::max(plainRate, Rate(plain, 1, ms));
     for (int n : threadCounts) {
       double best = 0;
       for (int r = 0; r < repeat; ++r) best = std::max(best, Rate(plan, n, ms));
@@ -471,11 +483,17 @@ int main(int argc, char** argv) {
         std::snprintf(buf, sizeof(buf), "%s\"%d\": %.3f", i ? ", " : "", threadCounts[i], rates[i]);
         out += buf;
       }
+      char buf[64];
+      std::snprintf(buf, sizeof(buf), "%.3f", plainRate);
+      out += "}, \"plain\": {\"calls\": " + std::to_string(plain.calls.size()) + ", \"found\": " +
+             std::to_string(plain.found.size()) + ", \"rate\": " + buf;
       std::printf("%s}}\n", out.c_str());
     } else {
       for (std::size_t i = 0; i < rates.size(); ++i)
         std::printf("%-14s %6zu %6zu %11d  %.1f\n", name.c_str(), plan.calls.size(),
                     plan.found.size(), threadCounts[i], rates[i]);
+      std::printf("%-14s %6zu %6zu %11s  %.1f\n", (name + " plain").c_str(), plain.calls.size(),
+                  plain.found.size(), "1", plainRate);
     }
     std::fflush(stdout);
   }

@@ -409,7 +409,8 @@ TEST_F(SettingsTextTest, WithoutDefaultValuesOnlyTheKeysThatDifferAreWritten) {
        R"({"name": "ReadBarcodes_ReadRateFirst", "baseTemplate": "Default", "effort": "readRate",
            "outputOriginalImage": 0, "barcodeSettings": {
              "grayscaleTransformationModes": ["GTM_ORIGINAL", "GTM_INVERTED"],
-             "grayscaleEnhancementModes": ["GEM_GENERAL", "GEM_GRAY_EQUALIZE", "GEM_SHARPEN_SMOOTH"]}})"},
+             "grayscaleEnhancementModes": ["GEM_GENERAL", "GEM_GRAY_EQUALIZE", "GEM_GRAY_SMOOTH",
+                                           "GEM_SHARPEN_SMOOTH"]}})"},
       {CPresetTemplate::PT_RECOGNIZE_NUMBERS,
        R"({"name": "RecognizeNumbers", "baseTemplate": "Default", "task": "RecognizeTextLines",
            "outputOriginalImage": 0, "barcodeSettings": {"barcodeFormatIds": []}})"},

@@ -129,7 +129,7 @@ CaptureTemplate Other(const char* name, Task task) {
 
 // The speed-first preset scans the whole image and nothing else; the
 // read-rate-first one reads the inverted image too, and each with its
-// contrast stretched and sharpened.
+// contrast stretched, smoothed and sharpened.
 CaptureTemplate SpeedFirst() {
   CaptureTemplate t = Barcodes(kReadBarcodesSpeedFirst, Effort::kSpeed, 0, false);
   SimplifiedTessilonSettings& b = t.settings.barcodeSettings;
@@ -142,7 +142,7 @@ CaptureTemplate ReadRateFirst() {
   CaptureTemplate t = Barcodes(kReadBarcodesReadRateFirst, Effort::kReadRate, 0, false);
   SimplifiedTessilonSettings& b = t.settings.barcodeSettings;
   SetModes(b.grayscaleTransformationModes, {GTM_ORIGINAL, GTM_INVERTED});
-  SetModes(b.grayscaleEnhancementModes, {GEM_GENERAL, GEM_GRAY_EQUALIZE, GEM_SHARPEN_SMOOTH});
+  SetModes(b.grayscaleEnhancementModes, {GEM_GENERAL, GEM_GRAY_EQUALIZE, GEM_GRAY_SMOOTH, GEM_SHARPEN_SMOOTH});
   return t;
 }
 

@@ -12,7 +12,8 @@ fixtures) it times, in captures per second:
   4. the presets (speed-first, PT_READ_BARCODES, the default, read-rate-
      first) from the CImageData, against the floor's plain read (the
      whole image read as zxing reads it, without the stand-in's own
-     searches), with the symbols each reads;
+     searches), with the symbols each reads, and one zxing call with its
+     defaults where zxing does not abort in it;
   5. 1, 2, 4 and 8 Python threads capturing from the CImageData at once
      (PT_READ_BARCODES), on one shared router and on a router per thread,
      the same number of processes capturing on one thread each (this script
@@ -325,6 +326,16 @@ def main():
             what = f"plain zxing: {plain['calls']} calls"
             print(f"{name:<13} {what:<28} {plain['rate']:10.1f} {1000 / plain['rate']:11.2f}"
                   f" {plain['found']:5d}")
+            one = floors[name].get("one_call", 0)
+            what = "zxing, one call, defaults"
+            if one > 0:
+                print(f"{name:<13} {what:<28} {one:10.1f} {1000 / one:11.2f} {'':5}"
+                      f"  {plain['rate'] / one:11.2f}x")
+                speed = presets[name][PRESETS[0][0]][0]
+                verdicts.append(f"{name}: {PRESETS[0][0]} {one / speed:.2f}x the time of one zxing call "
+                                f"with its defaults")
+            elif one < 0:
+                print(f"{name:<13} {what:<28} {'zxing aborts':>22}")
 
     # --- threads -----------------------------------------------------------
     print()

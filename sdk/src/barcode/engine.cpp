@@ -1215,22 +1215,21 @@ class Reader {
       return;
     }
     std::vector<ZXing::Results> results(crops.size());
-    std::vector<char> failed(threads, 0);
     std::atomic<std::size_t> next{0};
-    const auto work = [&](std::size_t t) {
+    const auto work = [&] {
       try {
         for (std::size_t i = next++; i < crops.size(); i = next++) results[i] = Read(*layer.image, hints, crops[i].second);
-      } catch (...) {
-        failed[t] = 1;  // out of memory: what this thread did not read stays empty
+      } catch (const std::bad_alloc&) {
+        // out of memory: what this thread did not read holds nothing
       }
     };
     std::vector<std::thread> pool;
     try {
-      for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work, t);
+      for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
     } catch (const std::system_error&) {
       // no thread to be had: the others read what is left
     }
-    work(0);
+    work();
     for (std::thread& t : pool) t.join();
     for (std::size_t i = 0; i < crops.size(); ++i) {
       if (Done()) break;

@@ -540,7 +540,7 @@ int main(int argc, char** argv) {
              std::to_string(plain.found.size()) + ", \"rate\": " + buf;
       std::snprintf(buf, sizeof(buf), "%.3f", oneCall);
       out += std::string("}, \"one_call\": ") + buf;
-      std::printf("%s}}\n", out.c_str());
+      std::printf("%s}\n", out.c_str());
     } else {
       for (std::size_t i = 0; i < rates.size(); ++i)
         std::printf("%-14s %6zu %6zu %11d  %.1f\n", name.c_str(), plan.calls.size(),

@@ -9,7 +9,12 @@ fixtures) it times, in captures per second:
   2. the same from the encoded file bytes (adds decoding the PNG);
   3. the floor: bench/zxing_floor (built in $VELTRANE_BUILD_DIR/bench), the
      same zxing-cpp reads the stand-in's engine makes, called directly;
-  4. 1, 2, 4 and 8 Python threads capturing from the CImageData at once
+  4. the presets (speed-first, PT_READ_BARCODES, the default, read-rate-
+     first) from the CImageData, against the floor's plain read (the
+     whole image read as zxing reads it, without the stand-in's own
+     searches), with the symbols each reads, and one zxing call with its
+     defaults where zxing does not abort in it;
+  5. 1, 2, 4 and 8 Python threads capturing from the CImageData at once
      (PT_READ_BARCODES), on one shared router and on a router per thread,
      the same number of processes capturing on one thread each (this script
      run again with --process, each with its own router and image), and the
@@ -17,7 +22,10 @@ fixtures) it times, in captures per second:
 
 Goals: from a CImageData, the binding and the stand-in take at most 5 %
 more time per capture than zxing alone (1 thread); 8 threads give at least
-6x the 1-thread rate, and at least 0.95 times the rate of 8 processes.
+6x the 1-thread rate, and at least 0.95 times the rate of 8 processes;
+the speed-first preset at most the plain read's time, PT_READ_BARCODES
+and the default at most 1.05 times it, each reading at least what the
+plain read reads.
 Not a test: it prints the figures and exits 0 whatever they are.
 
 Timing: each figure is the best of --repeat runs of --time ms each (after a
@@ -53,6 +61,11 @@ FIXTURES = os.path.join(BUILD, "fixtures")
 FLOOR = os.path.join(BUILD, "bench", "zxing_floor")
 CAPTURE = _router.COrvellaRouter_Capture
 READ = CPresetTemplate.PT_READ_BARCODES
+# The presets timed against the floor's plain read, each with the highest
+# ratio of its time to the plain read's wanted (None: no goal, the figure
+# is shown).
+PRESETS = ((CPresetTemplate.PT_READ_BARCODES_SPEED_FIRST, 1.0), (READ, 1.05), ("", 1.05),
+           (CPresetTemplate.PT_READ_BARCODES_READ_RATE_FIRST, None))
 CRIT_BARCODE = 2  # item type of a barcode item
 
 OVERHEAD_GOAL = 0.05  # binding + stand-in at most 5 % more time than zxing
@@ -181,6 +194,11 @@ def run_floor(files, ms, repeat, thread_counts):
     return records, None
 
 
+def barcodes_of(result):
+    """The number of barcode items of a capture's result."""
+    return sum(1 for item in result.get_items() if item.get_type() == CRIT_BARCODE)
+
+
 def fixture_image(router, data):
     """A CImageData of the decoded pixels, from a first capture's
     original-image item, and the number of barcodes that capture found."""
@@ -230,6 +248,7 @@ def main():
         single = {}   # name -> {(source, template): rate}
         threaded = {}  # name -> {mode: {threads: rate}}
         found = {}
+        presets = {}  # name -> {template: (rate, barcodes read)}
         for name, path in zip(args.fixtures, files):
             with open(path, "rb") as f:
                 data = f.read()
@@ -241,6 +260,9 @@ def main():
                     rows[(source, template)] = best_rate(
                         lambda: CAPTURE(router, src, template), ms, repeat)
             single[name] = rows
+            presets[name] = {template: (best_rate(lambda: CAPTURE(router, image, template), ms, repeat),
+                                        barcodes_of(CAPTURE(router, image, template)))
+                             for template, _ in PRESETS}
             modes = {"shared router": {}, "router per thread": {}, "processes": {}}
             routers = [router] + [COrvellaRouter() for _ in range(max(thread_counts) - 1)]
             for n in thread_counts:
@@ -283,6 +305,37 @@ def main():
                 f"{name}: from a CImageData (PT_READ_BARCODES) {overhead * 100:+.0f} % time vs "
                 f"zxing alone (goal <= +{OVERHEAD_GOAL * 100:.0f} %): "
                 f"{'met' if overhead <= OVERHEAD_GOAL else 'MISSED'}")
+
+    # --- presets against the plain read -------------------------------------
+    print()
+    print(f"{'presets':<13} {'template':<28} {'captures/s':>10} {'ms/capture':>11} {'read':>5}"
+          f"  {'time / plain':>12}")
+    for name in args.fixtures:
+        plain = floors.get(name, {}).get("plain")
+        for template, goal in PRESETS:
+            r, read = presets[name][template]
+            ratio = plain["rate"] / r if plain else None
+            print(f"{name:<13} {template or chr(34) * 2:<28} {r:10.1f} {1000 / r:11.2f} {read:5d}"
+                  f"  {f'{ratio:11.2f}x' if ratio else ''}")
+            if ratio and goal:
+                verdicts.append(
+                    f"{name}: {template or chr(34) * 2} {ratio:.2f}x the plain read's time "
+                    f"(goal <= {goal:.2f}x), {read} read: "
+                    f"{'met' if ratio <= goal and read >= plain['found'] else 'MISSED'}")
+        if plain:
+            what = f"plain zxing: {plain['calls']} calls"
+            print(f"{name:<13} {what:<28} {plain['rate']:10.1f} {1000 / plain['rate']:11.2f}"
+                  f" {plain['found']:5d}")
+            one = floors[name].get("one_call", 0)
+            what = "zxing, one call, defaults"
+            if one > 0:
+                print(f"{name:<13} {what:<28} {one:10.1f} {1000 / one:11.2f} {'':5}"
+                      f"  {plain['rate'] / one:11.2f}x")
+                speed = presets[name][PRESETS[0][0]][0]
+                verdicts.append(f"{name}: {PRESETS[0][0]} {one / speed:.2f}x the time of one zxing call "
+                                f"with its defaults")
+            elif one < 0:
+                print(f"{name:<13} {what:<28} {'zxing aborts':>22}")
 
     # --- threads -----------------------------------------------------------
     print()

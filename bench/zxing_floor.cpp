@@ -16,6 +16,16 @@
 // Hints for all: try harder, try rotate, no errors returned, no Code 39
 // extended mode.
 //
+// The plain read is steps 1 and 2 alone: the whole image read as zxing
+// reads it with its defaults, split only so that zxing does not abort (one
+// ReadBarcodes call of every format with zxing's defaults aborts in its
+// duplicate check on an image such as several.png; where it does not, it
+// takes longer than the split). It is what the speed-first preset reads,
+// and the measure of the presets' cost.
+//
+// Also timed: one ReadBarcodes call of every format with zxing's defaults
+// (downscaling on for all), in a child process, where zxing does not abort.
+//
 // Setting up (not timed) makes those calls once and keeps what they need:
 // the images the linear calls see (each a painted copy) and the crops. A
 // timed capture then makes exactly that list of zxing calls, on a copy of
@@ -38,6 +48,9 @@
 #include <ZXing/ReadBarcode.h>
 #include <ZXing/Result.h>
 #include <stb_image.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -275,7 +288,8 @@ struct Plan {
   std::vector<std::string> found;  // "FORMAT:text" of each symbol found
 };
 
-Plan MakePlan(const Gray& image) {
+// clusters: with step 3; without it the plan is the plain whole-image read.
+Plan MakePlan(const Gray& image, bool clusters) {
   Plan plan;
   plan.images.push_back(image);
   const Box all{0, 0, image.width, image.height};
@@ -314,6 +328,7 @@ Plan MakePlan(const Gray& image) {
     }
 
   // 3. Matrix formats on each cluster that holds no symbol found so far.
+  if (!clusters) return plan;
   for (const Box& region : Clusters(image, 24)) {
     bool known = false;
     for (const auto& c : centres) known = known || region.Contains(c.first, c.second);
@@ -378,6 +393,50 @@ double Rate(const Plan& plan, int threads, int ms) {
   long total = 0;
   for (long n : counts) total += n;
   return total / seconds;
+}
+
+// Captures per second of one ReadBarcodes call with zxing's defaults and
+// every format of BF_DEFAULT on the image, 1 thread; the call is made in a
+// child process, since zxing may abort in it (then -1; 0 when no child could
+// be made).
+double OneCallRate(const Gray& image, int ms, int repeat) {
+  int fds[2];
+  if (pipe(fds) != 0) return 0;
+  const pid_t child = fork();
+  if (child < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return 0;
+  }
+  if (child == 0) {
+    close(fds[0]);
+    const int quiet = open("/dev/null", O_WRONLY);  // zxing's message when it aborts
+    if (quiet >= 0) dup2(quiet, 2);
+    ZXing::DecodeHints hints;
+    hints.setFormats(kMatrix | kRows | kCounted);
+    const ZXing::ImageView view(image.pixels.data(), image.width, image.height, ZXing::ImageFormat::Lum);
+    std::size_t sink = ZXing::ReadBarcodes(view, hints).size();  // warm-up
+    double best = 0;
+    for (int r = 0; r < repeat; ++r) {
+      const Clock::time_point start = Clock::now(), stop = start + std::chrono::milliseconds(ms);
+      long n = 0;
+      do {
+        sink += ZXing::ReadBarcodes(view, hints).size();
+        ++n;
+      } while (Clock::now() < stop);
+      best = std::max(best, n / std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    best += sink * 0.0;
+    const ssize_t written = write(fds[1], &best, sizeof best);
+    _exit(written == sizeof best ? 0 : 1);
+  }
+  close(fds[1]);
+  double rate = -1;
+  if (read(fds[0], &rate, sizeof rate) != sizeof rate) rate = -1;
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return rate;
 }
 
 std::string JsonString(const std::string& s) {
@@ -449,8 +508,12 @@ int main(int argc, char** argv) {
     image.pixels.assign(pixels, pixels + static_cast<std::size_t>(image.width) * image.height);
     stbi_image_free(pixels);
 
-    const Plan plan = MakePlan(image);
+    const Plan plan = MakePlan(image, true);
+    const Plan plain = MakePlan(image, false);
     std::vector<double> rates;
+    double plainRate = 0;
+    for (int r = 0; r < repeat; ++r) plainRate = std::max(plainRate, Rate(plain, 1, ms));
+    const double oneCall = OneCallRate(image, ms, repeat);
     for (int n : threadCounts) {
       double best = 0;
       for (int r = 0; r < repeat; ++r) best = std::max(best, Rate(plan, n, ms));
@@ -471,11 +534,23 @@ int main(int argc, char** argv) {
         std::snprintf(buf, sizeof(buf), "%s\"%d\": %.3f", i ? ", " : "", threadCounts[i], rates[i]);
         out += buf;
       }
-      std::printf("%s}}\n", out.c_str());
+      char buf[64];
+      std::snprintf(buf, sizeof(buf), "%.3f", plainRate);
+      out += "}, \"plain\": {\"calls\": " + std::to_string(plain.calls.size()) + ", \"found\": " +
+             std::to_string(plain.found.size()) + ", \"rate\": " + buf;
+      std::snprintf(buf, sizeof(buf), "%.3f", oneCall);
+      out += std::string("}, \"one_call\": ") + buf;
+      std::printf("%s}\n", out.c_str());
     } else {
       for (std::size_t i = 0; i < rates.size(); ++i)
         std::printf("%-14s %6zu %6zu %11d  %.1f\n", name.c_str(), plan.calls.size(),
                     plan.found.size(), threadCounts[i], rates[i]);
+      std::printf("%-14s %6zu %6zu %11s  %.1f\n", (name + " plain").c_str(), plain.calls.size(),
+                  plain.found.size(), "1", plainRate);
+      if (oneCall < 0)
+        std::printf("%-14s %6d %6s %11s  %s\n", (name + " one call").c_str(), 1, "-", "1", "zxing aborts");
+      else
+        std::printf("%-14s %6d %6s %11s  %.1f\n", (name + " one call").c_str(), 1, "-", "1", oneCall);
     }
     std::fflush(stdout);
   }

@@ -560,6 +560,33 @@ TEST(EngineMeasures, SymbolsComeInReadingOrder) {
   EXPECT_EQ(texts, drawn);
 }
 
+// The clusters of one image read on several threads give what one thread
+// gives, in the same order, also when the expected count stops the read
+// part of the way.
+TEST(EngineThreads, ManyThreadsReadWhatOneReads) {
+  const engine::Grayscale g = Gray("several.png");
+  for (int expected : {0, 5}) {
+    SCOPED_TRACE(expected);
+    engine::ReadSettings one = Settings(engine::Effort::kBalanced, BF_DEFAULT, expected);
+    one.deblurModes = {DM_THRESHOLD_BINARIZATION, DM_SMOOTHING};
+    const engine::DecodeOutcome first = engine::DecodeGrayscale(g, one);
+    ASSERT_EQ(first.symbols.size(), expected == 0 ? 6u : 5u);
+    for (int threads : {2, 16}) {
+      engine::ReadSettings many = one;
+      many.threads = threads;
+      const engine::DecodeOutcome out = engine::DecodeGrayscale(g, many);
+      ASSERT_EQ(out.symbols.size(), first.symbols.size());
+      for (std::size_t i = 0; i < out.symbols.size(); ++i) {
+        EXPECT_EQ(out.symbols[i].text, first.symbols[i].text);
+        for (int c = 0; c < 4; ++c) {
+          EXPECT_EQ(out.symbols[i].corners[c].x, first.symbols[i].corners[c].x);
+          EXPECT_EQ(out.symbols[i].corners[c].y, first.symbols[i].corners[c].y);
+        }
+      }
+    }
+  }
+}
+
 TEST(EngineMeasures, AnglesOfTheQuarterTurns) {
   // The QR fixture turned by whole quarter turns, clockwise.
   engine::Grayscale g = Gray("qr.png");

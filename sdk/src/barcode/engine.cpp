@@ -45,7 +45,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <atomic>
 #include <exception>
+#include <system_error>
+#include <thread>
 
 #include "details.h"
 #include "engine.h"
@@ -242,10 +245,80 @@ Grayscale Inverted(const Grayscale& g) {
   return out;
 }
 
+// What an enhancement or a deblur mode does to the pixels of a box.
+enum class Filter { kNone, kStretch, kSmooth, kSharpen, kSharpenSmooth, kMorph };
+
+// The box of `from` filtered into the same box of `to` (an image of the
+// same size); pixels outside the box are left alone.
+//   kStretch        the box's levels from its 1st to its 99th percentile
+//                   stretched to 0 to 255
+//   kSmooth         the mean of each 3x3 neighbourhood
+//   kSharpen        twice the pixel less that mean
+//   kSharpenSmooth  smoothed, then sharpened
+//   kMorph          the darkest of each 3x3 neighbourhood
+template <typename Box>
+void ApplyFilter(const Grayscale& from, Filter filter, const Box& box, Grayscale* to) {
+  if (box.w <= 0 || box.h <= 0) return;
+  const auto at = [&](const Grayscale& g, int x, int y) {
+    x = std::clamp(x, box.x, box.x + box.w - 1);
+    y = std::clamp(y, box.y, box.y + box.h - 1);
+    return static_cast<int>(g.pixels[static_cast<std::size_t>(y) * g.width + x]);
+  };
+  const auto put = [&](int x, int y, int v) {
+    to->pixels[static_cast<std::size_t>(y) * to->width + x] = static_cast<unsigned char>(std::clamp(v, 0, 255));
+  };
+  if (filter == Filter::kSharpenSmooth) {
+    Grayscale smooth = from;
+    ApplyFilter(from, Filter::kSmooth, box, &smooth);
+    ApplyFilter(smooth, Filter::kSharpen, box, to);
+    return;
+  }
+  if (filter == Filter::kStretch) {
+    long histogram[256] = {};
+    for (int y = box.y; y < box.y + box.h; ++y)
+      for (int x = box.x; x < box.x + box.w; ++x) ++histogram[at(from, x, y)];
+    const long total = static_cast<long>(box.w) * box.h, clip = total / 100;
+    int lo = 0, hi = 255;
+    for (long seen = 0; lo < 255 && seen + histogram[lo] <= clip; ++lo) seen += histogram[lo];
+    for (long seen = 0; hi > 0 && seen + histogram[hi] <= clip; --hi) seen += histogram[hi];
+    if (hi <= lo) return;
+    for (int y = box.y; y < box.y + box.h; ++y)
+      for (int x = box.x; x < box.x + box.w; ++x) put(x, y, (at(from, x, y) - lo) * 255 / (hi - lo));
+    return;
+  }
+  for (int y = box.y; y < box.y + box.h; ++y)
+    for (int x = box.x; x < box.x + box.w; ++x) {
+      int sum = 0, darkest = 255;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int v = at(from, x + dx, y + dy);
+          sum += v;
+          darkest = std::min(darkest, v);
+        }
+      const int mean = (sum + 4) / 9;
+      if (filter == Filter::kSmooth) put(x, y, mean);
+      if (filter == Filter::kSharpen) put(x, y, 2 * at(from, x, y) - mean);
+      if (filter == Filter::kMorph) put(x, y, darkest);
+    }
+}
+
+// A mode list as read: `otherwise` alone when it is empty.
+std::vector<int> Listed(const std::vector<int>& modes, int otherwise) {
+  return modes.empty() ? std::vector<int>{otherwise} : modes;
+}
+
+// The nearest whole number of a place in or near an image, rounded half
+// away from zero as std::lround, clamped to 0 to last.
+inline int Nearest(double v, int last) {
+  if (!(v > 0)) return 0;  // also NaN
+  if (v >= last) return last;
+  return static_cast<int>(v + 0.5);
+}
+
 // Nearest pixel, clamped to the image.
 inline int At(const Grayscale& g, double x, double y) {
-  const int ix = std::clamp(static_cast<int>(std::lround(x)), 0, g.width - 1);
-  const int iy = std::clamp(static_cast<int>(std::lround(y)), 0, g.height - 1);
+  const int ix = Nearest(x, g.width - 1);
+  const int iy = Nearest(y, g.height - 1);
   return g.pixels[static_cast<std::size_t>(iy) * g.width + ix];
 }
 
@@ -537,13 +610,38 @@ long PaintOver(Grayscale& g, const Bars& b) {
   const int top = std::max(0, static_cast<int>(std::floor(y0)));
   const int bottom = std::min(g.height - 1, static_cast<int>(std::ceil(y1)));
   long painted = 0;
-  for (int y = top; y <= bottom; ++y)
-    for (int x = left; x <= right; ++x)
-      if (q.Contains({double(x), double(y)})) {
-        unsigned char& p = g.pixels[static_cast<std::size_t>(y) * g.width + x];
-        if (p != 255) ++painted;
-        p = 255;
+  const auto paint = [&](int x, int y) {
+    unsigned char& p = g.pixels[static_cast<std::size_t>(y) * g.width + x];
+    if (p != 255) ++painted;
+    p = 255;
+  };
+  const double winding = Cross(q.p[1] - q.p[0], q.p[2] - q.p[1]) >= 0 ? 1 : -1;
+  const bool flat = std::fabs(Cross(q.p[2] - q.p[0], q.p[3] - q.p[1])) < 1;
+  for (int y = top; y <= bottom; ++y) {
+    // The row's span inside the outline (convex): each side bounds x on
+    // one side. Pixels well inside it are painted at once, those near its
+    // ends as Contains says.
+    double lo = left, hi = right;
+    for (int i = 0; i < 4 && !flat; ++i) {
+      const Vec a = q.p[i], e = q.p[(i + 1) % 4] - a;
+      // winding * Cross(e, (x, y) - a) >= 0  <=>  slope * x + offset >= 0
+      const double slope = -winding * e.y, offset = winding * (e.x * (y - a.y) + e.y * a.x);
+      if (std::fabs(slope) < 1e-12) {
+        if (offset < 0) hi = lo - 1;
+      } else if (slope > 0) {
+        lo = std::max(lo, -offset / slope);
+      } else {
+        hi = std::min(hi, -offset / slope);
       }
+    }
+    if (hi < lo) continue;
+    const int inner0 = flat ? right + 1 : static_cast<int>(std::ceil(lo)) + 1;
+    const int inner1 = flat ? right : static_cast<int>(std::floor(hi)) - 1;
+    const int from = flat ? left : std::max(left, static_cast<int>(std::floor(lo)) - 1);
+    const int to = flat ? right : std::min(right, static_cast<int>(std::ceil(hi)) + 1);
+    for (int x = from; x <= to; ++x)
+      if ((x >= inner0 && x <= inner1) || q.Contains({double(x), double(y)})) paint(x, y);
+  }
   return painted;
 }
 
@@ -846,18 +944,50 @@ class Reader {
 
   std::vector<Symbol> Run() {
     if (plan_.rows.empty() && plan_.counted.empty() && plan_.matrix.empty()) return {};
-    Layer full;
-    full.image = &image_;  // only read: the linear rounds paint a copy of their own
-    ReadLayer(full);
-    if (!plan_.matrix.empty() && settings_.effort != Effort::kSpeed && !Done())
-      ReadRegions(full);
-    if (settings_.effort == Effort::kReadRate) {
-      if (!Done()) {
-        const Grayscale pixels = Inverted(image_);
-        Layer inverted;
-        inverted.image = &pixels;
-        ReadLayer(inverted);
+    // The image as read: scaled down when it is larger than the threshold.
+    Layer base;
+    base.image = &image_;  // only read: the linear rounds paint a copy of their own
+    Grayscale scaled;
+    const int longer = std::max(image_.width, image_.height);
+    if (settings_.scaleDownThreshold > 0 && longer > settings_.scaleDownThreshold) {
+      base.scale = (longer + settings_.scaleDownThreshold - 1) / settings_.scaleDownThreshold;
+      scaled = Downscaled(image_, base.scale);
+      base.image = &scaled;
+    }
+    std::vector<int> transformations = Listed(settings_.transformations, GTM_ORIGINAL);
+    if (settings_.effort == Effort::kReadRate &&
+        std::find(transformations.begin(), transformations.end(), GTM_INVERTED) == transformations.end())
+      transformations.push_back(GTM_INVERTED);
+    const std::vector<int> enhancements = Listed(settings_.enhancements, GEM_GENERAL);
+    for (int transformation : transformations) {
+      if (transformation != GTM_ORIGINAL && transformation != GTM_INVERTED && transformation != GTM_AUTO)
+        continue;
+      const Grayscale inverted = transformation == GTM_INVERTED ? Inverted(*base.image) : Grayscale();
+      const Grayscale& transformed = transformation == GTM_INVERTED ? inverted : *base.image;
+      for (int enhancement : enhancements) {
+        if (Done()) break;
+        Grayscale enhanced;
+        Layer layer = base;
+        layer.image = &transformed;
+        if (enhancement != GEM_GENERAL && enhancement != GEM_AUTO) {
+          const Filter filter = enhancement == GEM_GRAY_EQUALIZE ? Filter::kStretch
+                                : enhancement == GEM_GRAY_SMOOTH ? Filter::kSmooth
+                                : enhancement == GEM_SHARPEN_SMOOTH ? Filter::kSharpenSmooth
+                                                                    : Filter::kNone;
+          if (filter == Filter::kNone) continue;
+          enhanced = transformed;
+          Box all;
+          all.w = enhanced.width;
+          all.h = enhanced.height;
+          ApplyFilter(transformed, filter, all, &enhanced);
+          layer.image = &enhanced;
+        }
+        if (settings_.scanDirectly) ReadLayer(layer);
+        if (settings_.connectedBlocks && !plan_.matrix.empty() && !Done())
+          ReadRegions(layer);
       }
+    }
+    if (settings_.effort == Effort::kReadRate && settings_.scanDirectly && base.scale == 1) {
       for (int factor : {2, 3}) {
         if (Done()) break;
         if (std::min(image_.width, image_.height) / factor < 48) break;
@@ -900,11 +1030,11 @@ class Reader {
   int Remaining() const { return wanted_ - static_cast<int>(found_.size()); }
 
   ZXing::DecodeHints Hints(ZXing::BarcodeFormats formats) const {
-    const bool harder = settings_.effort != Effort::kSpeed;
+    // zxing's own defaults, at every effort.
     ZXing::DecodeHints hints;
     hints.setFormats(formats)
-        .setTryHarder(harder)
-        .setTryRotate(harder)
+        .setTryHarder(true)
+        .setTryRotate(true)
         .setTryDownscale(false)
         .setReturnErrors(false)
         .setTryCode39ExtendedMode(plan_.code39Extended);
@@ -936,14 +1066,19 @@ class Reader {
     }
   }
 
-  void ReadMatrix(const Layer& layer, const Box* crop = nullptr) {
+  ZXing::DecodeHints MatrixHints(const Layer& layer) const {
     ZXing::DecodeHints hints = Hints(plan_.matrix);
     // Matrix results are merged safely by zxing, so its own pyramid may
     // help with large symbols in the full-size layer.
-    hints.setTryDownscale(layer.scale == 1 && settings_.effort != Effort::kSpeed);
+    hints.setTryDownscale(layer.scale == 1);
     hints.setMaxNumberOfSymbols(static_cast<uint8_t>(std::min(255, Remaining())));
-    const ZXing::Results results = crop == nullptr ? Read(*layer.image, hints)
-                                                   : Read(*layer.image, hints, *crop);
+    return hints;
+  }
+
+  void ReadMatrix(const Layer& layer) { Take(Read(*layer.image, MatrixHints(layer)), layer, nullptr); }
+
+  // The matrix symbols of a read of the layer (of a crop of it).
+  void Take(const ZXing::Results& results, const Layer& layer, const Box* crop) {
     for (const ZXing::Result& r : results) {
       if (Full()) break;
       if (!r.isValid() || IsLinear(r.format())) continue;
@@ -1002,17 +1137,26 @@ class Reader {
     return q;
   }
 
-  // Reads each candidate region that holds no symbol found so far.
+  // Whether the region (in the pixels of a layer of that scale) meets a
+  // symbol found so far: two symbols never overlap, so a cluster that
+  // touches one is a part of it.
+  bool Known(const Box& region, int scale) const {
+    Quad box;
+    box.p[0] = {double(region.x) * scale, double(region.y) * scale};
+    box.p[1] = {double(region.x + region.w) * scale, double(region.y) * scale};
+    box.p[2] = {double(region.x + region.w) * scale, double(region.y + region.h) * scale};
+    box.p[3] = {double(region.x) * scale, double(region.y + region.h) * scale};
+    for (const Found& f : found_)
+      if (box.Overlaps(f.outline)) return true;
+    return false;
+  }
+
+  // Reads each candidate region that holds no symbol found so far, then
+  // tries the deblur modes in turn on those still unread.
   void ReadRegions(const Layer& layer) {
+    std::vector<std::pair<Box, Box>> unread;  // the region, and the crop read around it
     for (const Box& region : CandidateRegions(*layer.image, 24)) {
-      if (Done()) break;
-      bool known = false;
-      for (const Found& f : found_) {
-        Quad q;
-        for (int i = 0; i < 4; ++i) q.p[i] = ToVec(f.symbol.corners[i]);
-        if (region.Contains(q.Centre())) known = true;
-      }
-      if (known) continue;
+      if (Known(region, layer.scale)) continue;
       // A margin of quiet zone around the cluster, with the cluster in the
       // middle.
       const int margin = std::max(16, std::max(region.w, region.h) * 3 / 10);
@@ -1021,7 +1165,76 @@ class Reader {
       crop.y = std::max(0, region.y - margin);
       crop.w = std::min(layer.image->width, region.x + region.w + margin) - crop.x;
       crop.h = std::min(layer.image->height, region.y + region.h + margin) - crop.y;
-      ReadMatrix(layer, &crop);
+      unread.emplace_back(region, crop);
+    }
+    ReadCrops(layer, unread, ZXing::Binarizer::LocalAverage);
+    for (int mode : settings_.deblurModes) {
+      unread.erase(std::remove_if(unread.begin(), unread.end(), [&](const auto& u) { return Known(u.first, layer.scale); }),
+                   unread.end());
+      if (unread.empty() || Done()) break;
+      ZXing::Binarizer binarizer = ZXing::Binarizer::LocalAverage;
+      Filter filter = Filter::kNone;
+      switch (mode) {
+        case DM_THRESHOLD_BINARIZATION: binarizer = ZXing::Binarizer::GlobalHistogram; break;
+        case DM_GRAY_EQUALIZATION: filter = Filter::kStretch; break;
+        case DM_SMOOTHING: filter = Filter::kSmooth; break;
+        case DM_SHARPENING: filter = Filter::kSharpen; break;
+        case DM_SHARPENING_SMOOTHING: filter = Filter::kSharpenSmooth; break;
+        case DM_MORPHING: filter = Filter::kMorph; break;
+        case DM_DEEP_ANALYSIS:
+          filter = Filter::kStretch;
+          binarizer = ZXing::Binarizer::FixedThreshold;
+          break;
+        default: continue;  // the local binarisation every read makes, or no pass of its own
+      }
+      if (filter == Filter::kNone) {
+        ReadCrops(layer, unread, binarizer);
+        continue;
+      }
+      Grayscale processed = *layer.image;  // filtered in the crops only
+      for (const auto& u : unread) ApplyFilter(*layer.image, filter, u.second, &processed);
+      Layer deblurred = layer;
+      deblurred.image = &processed;
+      ReadCrops(deblurred, unread, binarizer);
+    }
+  }
+
+  // The matrix formats in each crop; up to settings_.threads crops are read
+  // at once, and what they find is taken in the crops' order.
+  void ReadCrops(const Layer& layer, const std::vector<std::pair<Box, Box>>& crops, ZXing::Binarizer binarizer) {
+    if (crops.empty() || Done()) return;
+    ZXing::DecodeHints hints = MatrixHints(layer);
+    hints.setBinarizer(binarizer);
+    const std::size_t threads = std::min<std::size_t>(crops.size(), std::max(1, settings_.threads));
+    if (threads <= 1) {
+      for (const auto& u : crops) {
+        if (Done()) break;
+        if (Known(u.first, layer.scale)) continue;
+        Take(Read(*layer.image, hints, u.second), layer, &u.second);
+      }
+      return;
+    }
+    std::vector<ZXing::Results> results(crops.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+      try {
+        for (std::size_t i = next++; i < crops.size(); i = next++) results[i] = Read(*layer.image, hints, crops[i].second);
+      } catch (const std::bad_alloc&) {
+        // out of memory: what this thread did not read holds nothing
+      }
+    };
+    std::vector<std::thread> pool;
+    try {
+      for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      // no thread to be had: the others read what is left
+    }
+    work();
+    for (std::thread& t : pool) t.join();
+    for (std::size_t i = 0; i < crops.size(); ++i) {
+      if (Done()) break;
+      if (Known(crops[i].first, layer.scale)) continue;
+      Take(results[i], layer, &crops[i].second);
     }
   }
 

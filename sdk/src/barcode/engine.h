@@ -39,9 +39,12 @@ namespace vtsl {
 namespace engine {
 
 // How hard a read tries.
+// How hard a read tries beyond what the settings' lists ask for. Every read
+// uses zxing's own defaults (try harder, try rotate, its image pyramid for
+// matrix symbols).
 enum class Effort {
-  kSpeed,     // upright symbols at full scale only
-  kBalanced,  // also rotated symbols and harder binarisation
+  kSpeed,     // the lists only
+  kBalanced,  // the lists only
   kReadRate,  // also the inverted image and downscaled copies
 };
 
@@ -52,6 +55,32 @@ struct ReadSettings {
   // The read stops between its passes once this time has passed, keeping
   // what it found so far.
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+  // The images read, in order: each grayscale transformation (GTM_ORIGINAL,
+  // GTM_INVERTED; GTM_AUTO as GTM_ORIGINAL) of the image, each with every
+  // enhancement (GEM_GENERAL as it is, GEM_GRAY_EQUALIZE, GEM_GRAY_SMOOTH,
+  // GEM_SHARPEN_SMOOTH; GEM_AUTO as GEM_GENERAL). Other values are passed
+  // over; an empty list is {GTM_ORIGINAL} or {GEM_GENERAL}. kReadRate
+  // reads the inverted image whatever the list.
+  std::vector<int> transformations;
+  std::vector<int> enhancements;
+  // Where symbols are looked for in each image: the whole image scanned
+  // (LM_SCAN_DIRECTLY) and the clusters of dark pixels that hold no symbol
+  // found by then, read on their own (matrix formats).
+  bool scanDirectly = true;
+  bool connectedBlocks = true;
+  // Tried in order on the clusters still unread after the other reads:
+  // DM_THRESHOLD_BINARIZATION (a global threshold), DM_GRAY_EQUALIZATION
+  // (contrast stretched), DM_SMOOTHING, DM_SHARPENING,
+  // DM_SHARPENING_SMOOTHING, DM_MORPHING (dark grown by a pixel),
+  // DM_DEEP_ANALYSIS (a fixed threshold of the stretched image). The local
+  // binarisation of every read (DM_DIRECT_BINARIZATION,
+  // DM_BASED_ON_LOC_BIN) adds nothing; other values are passed over.
+  std::vector<int> deblurModes;
+  // An image whose longer side is above this is read at a scale of 1/n,
+  // the smallest n that brings it to the threshold or below; 0: no limit.
+  int scaleDownThreshold = 0;
+  // Threads reading the clusters of one image at once (at least 1).
+  int threads = 1;
 };
 
 struct Point {

@@ -1,6 +1,8 @@
 // The router's preset templates.
 #include "templates.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <iterator>
 
 #include "veltrane/router.h"
@@ -85,6 +87,24 @@ SimplifiedOrvellaSettings BaseSettings() {
   return s;
 }
 
+// Puts the modes into a settings' list, the rest of it skipped.
+template <typename Mode, std::size_t N>
+void SetModes(Mode (&list)[N], std::initializer_list<Mode> modes) {
+  std::fill(std::begin(list), std::end(list), static_cast<Mode>(0));
+  std::copy(modes.begin(), modes.end(), list);
+}
+
+// A list's modes up to its first end mark, skipped entries left out.
+template <typename Mode, std::size_t N>
+std::vector<int> ModesOf(const Mode (&list)[N]) {
+  std::vector<int> modes;
+  for (Mode m : list) {
+    if (static_cast<int>(m) == -1) break;
+    if (static_cast<int>(m) != 0) modes.push_back(static_cast<int>(m));
+  }
+  return modes;
+}
+
 CaptureTemplate Barcodes(const char* name, Effort effort, int expected, bool originalImage) {
   CaptureTemplate t;
   t.name = name;
@@ -107,12 +127,31 @@ CaptureTemplate Other(const char* name, Task task) {
   return t;
 }
 
+// The speed-first preset scans the whole image and nothing else; the
+// read-rate-first one reads the inverted image too, and each with its
+// contrast stretched, smoothed and sharpened.
+CaptureTemplate SpeedFirst() {
+  CaptureTemplate t = Barcodes(kReadBarcodesSpeedFirst, Effort::kSpeed, 0, false);
+  SimplifiedTessilonSettings& b = t.settings.barcodeSettings;
+  SetModes(b.localizationModes, {LM_SCAN_DIRECTLY});
+  SetModes(b.deblurModes, {DM_BASED_ON_LOC_BIN});
+  return t;
+}
+
+CaptureTemplate ReadRateFirst() {
+  CaptureTemplate t = Barcodes(kReadBarcodesReadRateFirst, Effort::kReadRate, 0, false);
+  SimplifiedTessilonSettings& b = t.settings.barcodeSettings;
+  SetModes(b.grayscaleTransformationModes, {GTM_ORIGINAL, GTM_INVERTED});
+  SetModes(b.grayscaleEnhancementModes, {GEM_GENERAL, GEM_GRAY_EQUALIZE, GEM_GRAY_SMOOTH, GEM_SHARPEN_SMOOTH});
+  return t;
+}
+
 std::vector<CaptureTemplate> MakePresets() {
   return {
       Barcodes(kDefault, Effort::kBalanced, 0, true),
       Barcodes(kReadBarcodes, Effort::kBalanced, 0, false),
-      Barcodes(kReadBarcodesSpeedFirst, Effort::kSpeed, 0, false),
-      Barcodes(kReadBarcodesReadRateFirst, Effort::kReadRate, 0, false),
+      SpeedFirst(),
+      ReadRateFirst(),
       Barcodes(kReadSingleBarcode, Effort::kBalanced, 1, false),
       Other(kRecognizeTextLines, Task::kRecognizeTextLines),
       Other(kRecognizeNumbers, Task::kRecognizeTextLines),
@@ -151,6 +190,20 @@ vtsl::engine::ReadSettings ReadSettingsOf(const CaptureTemplate& t) {
                         b.barcodeTextRegExPattern[0] != '\0';
   read.expectedCount = filtered ? 0 : b.expectedBarcodesCount;
   read.effort = t.effort;
+  read.transformations = ModesOf(b.grayscaleTransformationModes);
+  read.enhancements = ModesOf(b.grayscaleEnhancementModes);
+  // The whole image is scanned for every localization mode but the
+  // clusters' own; an empty list is LM_AUTO.
+  const std::vector<int> localization = ModesOf(b.localizationModes);
+  read.connectedBlocks = localization.empty();
+  read.scanDirectly = localization.empty();
+  for (int m : localization) {
+    read.connectedBlocks = read.connectedBlocks || m == LM_CONNECTED_BLOCKS || m == LM_AUTO;
+    read.scanDirectly = read.scanDirectly || m != LM_CONNECTED_BLOCKS;
+  }
+  read.deblurModes = ModesOf(b.deblurModes);
+  read.scaleDownThreshold = std::max(0, b.scaleDownThreshold);
+  read.threads = std::max(1, b.maxThreadsInOneTask);
   return read;
 }
 

@@ -236,9 +236,6 @@ inline PyObject* ToPython(unsigned long long value) { return FromUInt64(value); 
 inline PyObject* ToPython(const char* text) { return FromCString(text); }
 inline PyObject* NoneResult() { return Py_NewRef(Py_None); }
 
-// A reference-counted object that the SDK lends, handed to Python owned by
-// its proxy with a reference of its own: retained only once the proxy that
-// owns it exists, so a failed wrap takes no reference.  None for null.
 // ---------------------------------------------------------------------------
 // Overload dispatch: the first form whose arity and parameter checks fit.
 enum class Kind : unsigned char { Any, Int, UInt8, UInt64, Bool, Double, CString, Bytes, Pointer, Reference, Object };

@@ -330,6 +330,20 @@ PyObject* DeleteObject(PyObject* arg, const char* name, const Param& p) {
   return NoneResult();
 }
 
+// delete_<Class> of an object that belongs to another one, which Python
+// reaches only as views: only a proxy that owns its object destroys it.
+template <class T>
+PyObject* DeleteIfOwned(PyObject* arg, const char* name, const Param& p) {
+  Call call(OneArg{}, arg, name);
+  T* object = call.pointer<T>(1, p);
+  if (!call) return nullptr;
+  if (object && call.matched()->own) {
+    call.matched()->own = 0;  // as delete_ functions disown
+    delete object;
+  }
+  return NoneResult();
+}
+
 }  // namespace vrt
 
 // Method-table rows of the entries every class has.

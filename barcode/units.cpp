@@ -41,21 +41,8 @@ PyObject* CCandidateBarcodeZonesUnit_GetCandidateBarcodeZone(PyObject*, PyObject
   const int index = call.Int(2);
   if (!call) return nullptr;
   auto* zone = new CCandidateBarcodeZone();
-  PyObject* code = ToPython(unit->GetCandidateBarcodeZone(index, zone));
-  PyObject* pair = code ? PyTuple_New(2) : nullptr;
-  if (!pair) {
-    Py_XDECREF(code);
-    delete zone;
-    return nullptr;
-  }
-  PyTuple_SET_ITEM(pair, 0, code);
-  PyObject* owned = WrapNewCopy(zone, TypeId::CCandidateBarcodeZone);
-  if (!owned) {
-    Py_DECREF(pair);
-    return nullptr;
-  }
-  PyTuple_SET_ITEM(pair, 1, owned);
-  return pair;
+  const int code = unit->GetCandidateBarcodeZone(index, zone);
+  return CodeAndNewCopy(code, zone, TypeId::CCandidateBarcodeZone);
 }
 
 constexpr const char kSetLocationOverloads[] =

@@ -98,17 +98,13 @@ class CImageSourceErrorListener_helper final : public CImageSourceErrorListener 
 };
 
 PyObject* new_CImageSourceAdapter(PyObject*, PyObject* args) {
-  Call call(args, "new_CImageSourceAdapter", 1);
-  if (!call) return nullptr;
-  return NewObject(static_cast<CImageSourceAdapter*>(new CImageSourceAdapter_helper(call.arg(1))),
-                   TypeId::CImageSourceAdapter);
+  return NewCallbackObject<CImageSourceAdapter, CImageSourceAdapter_helper>(args, "new_CImageSourceAdapter",
+                                                                            TypeId::CImageSourceAdapter);
 }
 
 PyObject* new_CImageSourceErrorListener(PyObject*, PyObject* args) {
-  Call call(args, "new_CImageSourceErrorListener", 1);
-  if (!call) return nullptr;
-  return NewObject(static_cast<CImageSourceErrorListener*>(new CImageSourceErrorListener_helper(call.arg(1))),
-                   TypeId::CImageSourceErrorListener);
+  return NewCallbackObject<CImageSourceErrorListener, CImageSourceErrorListener_helper>(
+      args, "new_CImageSourceErrorListener", TypeId::CImageSourceErrorListener);
 }
 
 // The listener's class has no virtual destructor: it is deleted as the class

@@ -25,17 +25,9 @@ constexpr const char kMask[] = "unsigned long long";
 constexpr const char kUnitType[] = "IntermediateResultUnitType";
 constexpr const char kTask[] = "char const *";
 
-// Python only ever sees a receiver's own parameters, as views: only what
-// the proxy owns is destroyed.
+// Python only ever sees a receiver's own parameters, as views.
 PyObject* delete_CObservationParameters(PyObject*, PyObject* arg) {
-  Call call(OneArg{}, arg, "delete_CObservationParameters");
-  CObservationParameters* parameters = call.pointer<CObservationParameters>(1, kParams);
-  if (!call) return nullptr;
-  if (parameters && call.matched()->own == 1) {
-    call.matched()->own = 0;  // as delete_ functions disown
-    delete parameters;
-  }
-  return NoneResult();
+  return DeleteIfOwned<CObservationParameters>(arg, "delete_CObservationParameters", kParams);
 }
 
 // The receiver's Python object is held without a reference: the object

@@ -92,9 +92,7 @@ bool IsPythonTag(const CImageTag* tag) {
 
 // ---------------------------------------------------------------------------
 PyObject* new_CImageTag(PyObject*, PyObject* args) {
-  Call call(args, "new_CImageTag", 1);
-  if (!call) return nullptr;
-  return NewObject(static_cast<CImageTag*>(new CImageTag_helper(call.arg(1))), TypeId::CImageTag);
+  return NewCallbackObject<CImageTag, CImageTag_helper>(args, "new_CImageTag", TypeId::CImageTag);
 }
 
 // The arguments after the Python object are numbered from 1.

@@ -97,18 +97,7 @@ PyObject* CTextZonesUnit_GetTextZone(PyObject*, PyObject* args) {
   if (!call) return nullptr;
   auto* zone = new CTextZone();
   const int code = unit->GetTextZone(index, zone);
-  PyObject* proxy = WrapNewCopy(zone, TypeId::CTextZone);
-  if (!proxy) return nullptr;
-  PyObject* number = PyLong_FromLong(code);
-  PyObject* pair = number ? PyTuple_New(2) : nullptr;
-  if (!pair) {
-    Py_XDECREF(number);
-    DropNewCopy<CTextZone>(proxy);
-    return nullptr;
-  }
-  PyTuple_SET_ITEM(pair, 0, number);
-  PyTuple_SET_ITEM(pair, 1, proxy);
-  return pair;
+  return CodeAndNewCopy(code, zone, TypeId::CTextZone);
 }
 
 }  // namespace

@@ -154,14 +154,6 @@ class CImageSourceStateListener_helper : public CImageSourceStateListener {
 // ---------------------------------------------------------------------------
 // Module functions.
 
-// new_<Class>: the callback object for any Python object.
-template <class Base, class Helper>
-PyObject* NewCallback(PyObject* args, const char* name, TypeId type) {
-  Call call(args, name, 1);
-  if (!call) return nullptr;
-  return NewObject(static_cast<Base*>(new Helper(call.arg(1))), type);
-}
-
 // The SDK's own operation of a result slot, called directly (not through
 // the virtual table), with the object of the argument's type or None.
 template <class T, class Arg, class Run>
@@ -183,8 +175,9 @@ PyObject* ClearStatus(PyObject* arg, const char* name, const Param& self) {
   return NoneResult();
 }
 
-#define VT_NEW_CALLBACK_ENTRY(Class, Helper) \
-  {"new_" #Class, [](PyObject*, PyObject* a) { return NewCallback<Class, Helper>(a, "new_" #Class, TypeId::Class); }, \
+#define VT_NEW_CALLBACK_ENTRY(Class, Helper)                                                                \
+  {"new_" #Class,                                                                                           \
+   [](PyObject*, PyObject* a) { return NewCallbackObject<Class, Helper>(a, "new_" #Class, TypeId::Class); }, \
    METH_VARARGS, nullptr}
 
 #define VT_OWN_SLOT_ENTRY(Class, Method, Arg, self, argument)                                              \

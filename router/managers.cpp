@@ -21,20 +21,6 @@ constexpr Param kItemsManager{TypeId::CBufferedItemsManager, "veltrane::orv::CBu
 constexpr Param kConstItemsManager{TypeId::CBufferedItemsManager,
                                    "veltrane::orv::CBufferedItemsManager const *"};
 
-// A manager belongs to its router: the view Python has of it owns nothing,
-// and only a proxy that does own its object destroys it.
-template <class T>
-PyObject* DeleteManager(PyObject* arg, const char* name, const Param& self) {
-  Call call(OneArg{}, arg, name);
-  T* manager = call.pointer<T>(1, self);
-  if (!call) return nullptr;
-  if (manager && call.matched()->own) {
-    call.matched()->own = 0;
-    delete manager;
-  }
-  return NoneResult();
-}
-
 // AddResultReceiver and RemoveResultReceiver: (manager, receiver or None)
 // -> the SDK's status.  The manager keeps only the native pointer.
 template <int (CIntermediateResultManager::*Register)(CIntermediateResultReceiver*)>
@@ -70,8 +56,9 @@ PyObject* CBufferedItemsManager_GetBufferedCharacterItemSet(PyObject*, PyObject*
    },                                                                                                  \
    METH_VARARGS, nullptr}
 
+// A manager belongs to its router: the view Python has of it owns nothing.
 #define VT_DELETE_MANAGER_ENTRY(Class, self) \
-  {"delete_" #Class, [](PyObject*, PyObject* a) { return DeleteManager<Class>(a, "delete_" #Class, self); }, \
+  {"delete_" #Class, [](PyObject*, PyObject* a) { return DeleteIfOwned<Class>(a, "delete_" #Class, self); }, \
    METH_O, nullptr}
 
 }  // namespace

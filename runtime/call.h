@@ -236,9 +236,6 @@ inline PyObject* ToPython(unsigned long long value) { return FromUInt64(value); 
 inline PyObject* ToPython(const char* text) { return FromCString(text); }
 inline PyObject* NoneResult() { return Py_NewRef(Py_None); }
 
-// A reference-counted object that the SDK lends, handed to Python owned by
-// its proxy with a reference of its own: retained only once the proxy that
-// owns it exists, so a failed wrap takes no reference.  None for null.
 // ---------------------------------------------------------------------------
 // Overload dispatch: the first form whose arity and parameter checks fit.
 enum class Kind : unsigned char { Any, Int, UInt8, UInt64, Bool, Double, CString, Bytes, Pointer, Reference, Object };
@@ -330,6 +327,20 @@ PyObject* DeleteObject(PyObject* arg, const char* name, const Param& p) {
   T* object = call.disown<T>(p);
   if (!call) return nullptr;
   delete object;
+  return NoneResult();
+}
+
+// delete_<Class> of an object that belongs to another one, which Python
+// reaches only as views: only a proxy that owns its object destroys it.
+template <class T>
+PyObject* DeleteIfOwned(PyObject* arg, const char* name, const Param& p) {
+  Call call(OneArg{}, arg, name);
+  T* object = call.pointer<T>(1, p);
+  if (!call) return nullptr;
+  if (object && call.matched()->own) {
+    call.matched()->own = 0;  // as delete_ functions disown
+    delete object;
+  }
   return NoneResult();
 }
 

@@ -212,6 +212,25 @@ void DropNewCopy(PyObject* wrapped) {
   Py_DECREF(wrapped);
 }
 
+// (code, copy): the SDK's int with a new copy made for Python, as
+// WrapNewCopy hands it out; the copy is freed here when the pair cannot be
+// made.
+template <class T>
+PyObject* CodeAndNewCopy(int code, T* copy, TypeId type) {
+  PyObject* proxy = WrapNewCopy(copy, type);
+  if (!proxy) return nullptr;
+  PyObject* number = PyLong_FromLong(code);
+  PyObject* pair = number ? PyTuple_New(2) : nullptr;
+  if (!pair) {
+    Py_XDECREF(number);
+    DropNewCopy<T>(proxy);
+    return nullptr;
+  }
+  PyTuple_SET_ITEM(pair, 0, number);
+  PyTuple_SET_ITEM(pair, 1, proxy);
+  return pair;
+}
+
 // A reference-counted object that the SDK lends, handed to Python owned by
 // its proxy with a reference of its own: retained only once the proxy that
 // owns it exists, so a failed wrap takes no reference.  None for null.

@@ -14,8 +14,8 @@ import gc
 import json
 import os
 import threading
-import unittest
 
+from value_support import TESTING, ValueCase
 import veltrane
 from veltrane import _VeltraneCore as core_module
 from veltrane import _VeltraneOrvellaRouter as router_module
@@ -30,9 +30,6 @@ with open(os.path.join(FIXTURES, "fixtures.json")) as _f:
 SLOW = "LD_PRELOAD" in os.environ
 RUN_SECONDS = 120 if SLOW else 30
 
-TESTING = ctypes.CDLL(os.path.join(BUILD, "testlib", "libveltrane_sdk_testing.so"))
-TESTING.veltrane_live_objects.argtypes = [ctypes.c_char_p]
-TESTING.veltrane_live_objects.restype = ctypes.c_long
 TESTING.veltrane_router_capture_state.argtypes = [ctypes.c_void_p]
 TESTING.veltrane_router_capture_state.restype = ctypes.c_int
 
@@ -198,7 +195,7 @@ class Errors(core.CImageSourceErrorListener):
             raise RuntimeError("from on_error_received")
 
 
-class CaptureCase(unittest.TestCase):
+class CaptureCase(ValueCase):
     """Each test ends by itself within a bound, or the process dumps every
     thread's stack and exits; the live objects are back to where they were."""
 
@@ -211,12 +208,6 @@ class CaptureCase(unittest.TestCase):
         for name in [n for n, v in vars(self).items() if n != "start" and not n.startswith("_")]:
             delattr(self, name)
         self.assertEqual(settle(self.start), self.start, "every object of the test is gone")
-
-    def assertRaisesText(self, exc, text, function, *args):
-        with self.assertRaises(exc) as caught:
-            function(*args)
-        self.assertIs(type(caught.exception), exc)
-        self.assertEqual(str(caught.exception), text)
 
     def wait(self, event, what="the run to stop"):
         self.assertTrue(event.wait(RUN_SECONDS), f"timed out waiting for {what}")

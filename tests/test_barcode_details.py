@@ -8,7 +8,7 @@ import os
 import unittest
 
 from probe_support import rt
-from value_support import ValueCase, joined, live, own
+from value_support import ValueCase, arg_text, joined, live, own
 from veltrane import _VeltraneTessilon as barcode
 from veltrane.barcode import (CAztecDetails, CBarcodeDetails, CDataMatrixDetails, COneDCodeDetails,
                               CPDF417Details, CQRCodeDetails)
@@ -78,10 +78,6 @@ def get(obj, cls, field):
 
 def new(cls, *args):
     return getattr(barcode, f"new_{cls}")(*args)
-
-
-def arg_text(function, number, type_text):
-    return f"in method '{function}', argument {number} of type '{type_text}'"
 
 
 def counts():

@@ -8,7 +8,7 @@ import gc
 import unittest
 
 from probe_support import rt
-from value_support import TESTING, CountedCase, live, own, xy
+from value_support import CountedCase, TESTING, live, own, quadrilateral, xy
 from veltrane import _VeltraneCore as core_module
 from veltrane import _VeltraneTessilon as barcode_module
 from veltrane import barcode, core
@@ -44,12 +44,6 @@ def add_extended(element, kind, deformation, clarity, image=None):
     status = TESTING.veltrane_add_extended_barcode_result(int(element.this), kind, deformation, clarity,
                                                           int(image.this) if image else None)
     assert status == 0
-
-
-def quadrilateral(*corners):
-    quad = core.CQuadrilateral()
-    quad.points = [core.CPoint(x, y) for x, y in corners]
-    return quad
 
 
 def native_corners(element):

@@ -8,7 +8,7 @@ import unittest
 
 import veltrane.barcode
 from probe_support import rt
-from value_support import ValueCase, own
+from value_support import ValueCase, arg_text, own
 from veltrane import _VeltraneTessilon as barcode
 from veltrane.barcode import SimplifiedTessilonSettings
 
@@ -39,10 +39,6 @@ TEXTS = [("barcodeTextRegExPattern", 256, 156), ("reserved", 508, 420)]
 
 def fn(field, suffix):
     return getattr(barcode, f"{PREFIX}{field}_{suffix}")
-
-
-def arg_text(function, number, type_text):
-    return f"in method '{function}', argument {number} of type '{type_text}'"
 
 
 def null_variable(field, type_text):

@@ -11,7 +11,7 @@ import unittest
 from probe_support import rt
 from unit_support import (FIXTURE_INFO, IDENTITY, TESTING, Unmakeable, capture_with, new_unit as new_empty_unit,
                           record_of, registered)
-from value_support import CountedCase, joined, live, own, xy
+from value_support import CountedCase, arg_text, joined, live, own, quadrilateral as quad, xy
 from veltrane import _VeltraneCore as core_module
 from veltrane import _VeltraneTessilon as barcode_module
 from veltrane import barcode, core, router
@@ -50,12 +50,6 @@ def new_unit(cls, address=None):
     return rt.wrap(record, address, 1)
 
 
-def quad(*points):
-    q = core.CQuadrilateral()
-    q.points = [core.CPoint(x, y) for x, y in points]
-    return q
-
-
 def square(x, y, size):
     return quad((x, y), (x + size, y), (x + size, y + size), (x, y + size))
 
@@ -91,10 +85,6 @@ def overloads(function, prototype, before, element):
             "  Possible C/C++ prototypes are:\n"
             f"    {NS}{prototype}({before}{element},double const [9])\n"
             f"    {NS}{prototype}({before}{element})\n")
-
-
-def arg_text(function, number, type_text):
-    return f"in method '{function}', argument {number} of type '{type_text}'"
 
 
 class Case(CountedCase):

@@ -4,7 +4,7 @@ and the Python classes CContour and CVector4."""
 import unittest
 
 from probe_support import CPoint, core
-from value_support import ValueCase, contour_free_calls, joined, live, own, xy
+from value_support import ValueCase, arg_text, contour_free_calls, joined, live, own, xy
 from veltrane.core import CContour, CVector4
 
 NS = "veltrane::basic_structures::"
@@ -24,10 +24,6 @@ NEW_VECTOR_OVERLOADS = (
     "    veltrane::basic_structures::CVector4::CVector4(veltrane::basic_structures::CVector4 const &)\n"
 )
 VALUE_NULL = "invalid null reference in variable 'value' of type 'int [4]'"
-
-
-def arg_text(function, number, type_text):
-    return f"in method '{function}', argument {number} of type '{type_text}'"
 
 
 def contour_coords(c):

@@ -6,7 +6,7 @@ import unittest
 
 import veltrane.core
 from probe_support import core, rt
-from value_support import ValueCase, no_args_text, own
+from value_support import ValueCase, arg_text, no_args_text, own
 from veltrane.core import CCoreModule, CPDFReadingParameter, IntermediateResultExtraInfo
 
 EXTRA_INFO = "IntermediateResultExtraInfo *"
@@ -14,10 +14,6 @@ PDF = "veltrane::basic_structures::CPDFReadingParameter *"
 INFO_FIELDS = ("targetROIDefName", "taskName", "isSectionLevelResult", "sectionType")
 TEXT_FIELDS = ("targetROIDefName", "taskName")
 PDF_FIELDS = (("mode", "PDFReadingMode"), ("dpi", "int"), ("rasterDataSource", "RasterDataSource"))
-
-
-def arg_text(function, number, type_text):
-    return f"in method '{function}', argument {number} of type '{type_text}'"
 
 
 def info_state(info):

@@ -5,7 +5,7 @@ import unittest
 
 import veltrane.barcode
 from probe_support import IMAGE_TYPE, rt
-from value_support import ValueCase, live, own
+from value_support import ValueCase, arg_text, live, own
 from veltrane import _VeltraneTessilon as barcode
 from veltrane.barcode import CECISegment, CTessilonModule
 
@@ -13,10 +13,6 @@ SEGMENT = "veltrane::vtsl::CECISegment *"
 SEGMENT_TYPE = "_p_veltrane__vtsl__CECISegment"
 READ_ONLY = "This ECISegment instance is read-only and cannot be modified."
 INT_FIELDS = ("eciValue", "startIndex", "length")
-
-
-def arg_text(function, number, type_text):
-    return f"in method '{function}', argument {number} of type '{type_text}'"
 
 
 def fields(segment):

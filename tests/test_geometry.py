@@ -4,7 +4,7 @@ functions of the core module and the Python classes built on them."""
 import unittest
 
 from probe_support import CPoint, core, coords, rt
-from value_support import ValueCase, joined, live, no_args_text, own, xy
+from value_support import ValueCase, arg_text, joined, live, no_args_text, own, xy
 from veltrane.core import CCorner, CEdge, CLineSegment, CQuadrilateral, CRect
 
 NS = "veltrane::basic_structures::"
@@ -21,10 +21,6 @@ NEW_SEGMENT_OVERLOADS = (
     "veltrane::basic_structures::CPoint const &,int)\n"
 )
 POINTS_NULL = "invalid null reference in variable 'points' of type 'veltrane::basic_structures::CPoint [4]'"
-
-
-def arg_text(function, number, type_text):
-    return f"in method '{function}', argument {number} of type '{type_text}'"
 
 
 def segment_state(s):

@@ -8,7 +8,7 @@ import gc
 import unittest
 
 from probe_support import rt
-from value_support import TESTING, CountedCase, live, own, xy
+from value_support import CountedCase, TESTING, live, own, quadrilateral, xy
 from veltrane import _VeltraneCore as core_module
 from veltrane import core
 
@@ -38,12 +38,6 @@ def as_auxiliary(view):
     """Another view of what a base-class view points at, typed as the
     auxiliary element it is."""
     return rt.wrap("_p_veltrane__intermediate_results__CAuxiliaryRegionElement", int(view.this), 0)
-
-
-def quadrilateral(*corners):
-    quad = core.CQuadrilateral()
-    quad.points = [core.CPoint(x, y) for x, y in corners]
-    return quad
 
 
 def native_corners(element):

@@ -6,6 +6,7 @@ import gc
 import unittest
 
 import veltrane
+from value_support import quadrilateral as quad
 from veltrane import _VeltraneOrvellaRouter as rm
 from veltrane import _VeltraneTessilon as bm
 from veltrane import barcode, core, router
@@ -21,12 +22,6 @@ def get(record, field):
 
 def put(record, field, value):
     return getattr(rm, f"SimplifiedOrvellaSettings_{field}_set")(record, value)
-
-
-def quad(*corners):
-    q = core.CQuadrilateral()
-    q.points = [core.CPoint(x, y) for x, y in corners]
-    return q
 
 
 class Case(unittest.TestCase):

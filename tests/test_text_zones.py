@@ -5,6 +5,7 @@ the exact texts of what they refuse."""
 import unittest
 
 from unit_support import IDENTITY, UnitCase, Unmakeable, core, core_module, gc, joined, live, new_core_unit, registered
+from value_support import quadrilateral
 
 IR = "veltrane::intermediate_results::"
 QUAD_REF = "veltrane::basic_structures::CQuadrilateral const &"
@@ -22,12 +23,6 @@ def zone_overloads(function, before):
             "  Possible C/C++ prototypes are:\n"
             f"    {prototype}({before}{ZONE_REF},double const [9])\n"
             f"    {prototype}({before}{ZONE_REF})\n")
-
-
-def quadrilateral(*corners):
-    quad = core.CQuadrilateral()
-    quad.points = [core.CPoint(x, y) for x, y in corners]
-    return quad
 
 
 SQUARE = ((1, 2), (11, 2), (11, 12), (1, 12))

@@ -10,16 +10,12 @@ import contextlib
 import ctypes
 import gc
 import json
-import os
 
+from capture_support import FIXTURE_INFO, fixture
 from probe_support import rt
 from value_support import TESTING, CountedCase, joined, live
 from veltrane import _VeltraneCore as core_module
 from veltrane import core, router
-
-FIXTURES = os.path.join(os.environ.get("VELTRANE_BUILD_DIR", ""), "fixtures")
-with open(os.path.join(FIXTURES, "fixtures.json"), encoding="utf-8") as _file:
-    FIXTURE_INFO = json.load(_file)["files"]
 
 _c = ctypes.c_void_p
 for _name, _args, _result in (
@@ -114,10 +110,6 @@ def receive_task(receiver, unit, task=b"task-test"):
     """The receiver's OnTaskResultsReceived with a result holding the unit
     (none for None), on a new thread."""
     assert TESTING.veltrane_receive_task_on_thread(address(receiver), address(unit), task) == 0
-
-
-def fixture(name):
-    return os.path.join(FIXTURES, name)
 
 
 # A template that makes every unit: the text-line and document ones (task

@@ -11,6 +11,7 @@ import os
 import unittest
 
 from probe_support import core
+from veltrane import core as package_core
 
 MODULE_NAME = core.__name__
 
@@ -59,6 +60,18 @@ def own(obj):
 def no_args_text(function_name):
     """The interpreter's own error for a no-argument function given one."""
     return f"{MODULE_NAME}.{function_name}() takes no arguments (1 given)"
+
+
+def arg_text(function, number, type_text):
+    """The message of an argument that does not convert to its type."""
+    return f"in method '{function}', argument {number} of type '{type_text}'"
+
+
+def quadrilateral(*corners):
+    """A new CQuadrilateral of the package with the (x, y) corners given."""
+    quad = package_core.CQuadrilateral()
+    quad.points = [package_core.CPoint(x, y) for x, y in corners]
+    return quad
 
 
 def joined(count_text, overloads):

@@ -4,9 +4,6 @@
 // many threads adding and taking at once.
 #include <atomic>
 #include <functional>
-#include <future>
-#include <set>
-#include <string>
 #include <thread>
 #include <vector>
 

@@ -1,6 +1,5 @@
 // Every format the engine reads, from fixtures drawn by zxing's writer and
 // by zint, and what the engine makes of each symbology that zint writes.
-#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>

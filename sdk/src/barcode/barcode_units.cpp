@@ -159,10 +159,7 @@ class HeldElements {
   }
 
  private:
-  struct Releaser {
-    void operator()(Element* e) const { e->Release(); }
-  };
-  using Held = std::unique_ptr<Element, Releaser>;
+  using Held = veltrane::internal::Held<Element>;
 
   static Held CloneOf(const Element* element) { return Held(static_cast<Element*>(element->Clone())); }
   static Held Into(const CIntermediateResultUnit& unit, const Element* element, const double* matrix) {

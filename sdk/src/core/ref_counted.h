@@ -17,6 +17,7 @@
 #define VELTRANE_SRC_CORE_REF_COUNTED_H
 
 #include <atomic>
+#include <memory>
 #include <utility>
 
 #include "live_objects.h"
@@ -84,6 +85,16 @@ T* RetainConst(const T* object) {
   mutableObject->Retain();
   return mutableObject;
 }
+
+// Gives back one reference of a reference-counted object when it goes.
+struct Releaser {
+  template <class T>
+  void operator()(T* object) const {
+    object->Release();
+  }
+};
+template <class T>
+using Held = std::unique_ptr<T, Releaser>;
 
 }  // namespace internal
 }  // namespace veltrane

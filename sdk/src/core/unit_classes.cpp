@@ -235,10 +235,7 @@ class RegionsUnit final : public Unit<RegionsUnit, CPredetectedRegionsUnit, IRUT
   }
 
  private:
-  struct Releaser {
-    void operator()(CPredetectedRegionElement* e) const { e->Release(); }
-  };
-  using Held = std::unique_ptr<CPredetectedRegionElement, Releaser>;
+  using Held = internal::Held<CPredetectedRegionElement>;
 
   ~RegionsUnit() override = default;
 

@@ -12,6 +12,7 @@
 
 #include "../barcode/elements.h"
 #include "../barcode/units.h"
+#include "../core/ref_counted.h"
 
 namespace veltrane {
 namespace orv {
@@ -188,10 +189,7 @@ void MakeZones(const Grayscale& gray, const std::vector<Symbol>& symbols, Barcod
 
 // The localized element of each symbol, with one reference each.
 struct Localized {
-  struct Releaser {
-    void operator()(CLocalizedBarcodeElement* e) const { e->Release(); }
-  };
-  std::vector<std::unique_ptr<CLocalizedBarcodeElement, Releaser>> elements;
+  std::vector<veltrane::internal::Held<CLocalizedBarcodeElement>> elements;
 };
 
 Localized LocalizedOf(const std::vector<Symbol>& symbols, BarcodeFormat asked) {

@@ -397,7 +397,7 @@ void Process(Session& s, std::unique_ptr<CImageData> image) {
     Shielded([&] { ImageSourceInternals::NotifyError(*s.input, bad.code, bad.message.c_str()); });
     return;
   }
-  std::unique_ptr<CCapturedResult, void (*)(CCapturedResult*)> result(made, [](CCapturedResult* r) { r->Release(); });
+  veltrane::internal::Held<CCapturedResult> result(made);
   KeepOriginalImage(impl, result.get(), std::move(image));
   Deliver(s, result.get());
 }

@@ -1,5 +1,4 @@
 // Handing a capture's units to the receivers that observe them.
-#include <memory>
 #include <string>
 #include <vector>
 

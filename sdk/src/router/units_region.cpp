@@ -30,7 +30,6 @@
 //                         pieces of a linear symbol joined
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <optional>

@@ -187,6 +187,23 @@ class ManagerFunctionTests(ManagerCase):
         again = r.capture(image)
         self.assertEqual(manager.get_original_image(again.get_original_image_hash_id()).get_bytes(), image.get_bytes())
 
+    def test_an_original_image_outlives_the_cache(self):
+        # The router lets an image go after 16 newer ones; what Python was
+        # given stays readable.
+        r = router.COrvellaRouter()
+        manager = r.get_intermediate_result_manager()
+        result = r.capture(fixture("qr.png"))
+        kept = manager.get_original_image(result.get_original_image_hash_id())
+        expected = result.get_item(0).get_image_data().get_bytes()
+        original = result.get_item(0).get_image_data()
+        for i in range(20):  # twenty other images: another first pixel each
+            pixels = bytes([i]) + expected[1:]
+            r.capture(core.CImageData(pixels, original.get_width(), original.get_height(), original.get_stride(),
+                                      original.get_image_pixel_format()))
+        self.assertIsNone(manager.get_original_image(result.get_original_image_hash_id()))
+        self.assertEqual(kept.get_bytes(), expected)
+        self.assertIsNotNone(kept.get_image_tag())
+
 
 if __name__ == "__main__":
     unittest.main()

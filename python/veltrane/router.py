@@ -581,11 +581,16 @@ class CIntermediateResultManager(_NativeObject):
         return code
 
     def get_original_image(self, image_hash_id: str) -> Optional[CImageData]:
-        """The image of a result captured recently, by the result's
-        ``get_original_image_hash_id()``, or None.  The router keeps it for
-        its 16 latest images only (single captures and continuous
-        capturing alike)."""
-        return _kept_by(_router.CIntermediateResultManager_GetOriginalImage(self, image_hash_id), self)
+        """A copy of the image of a result captured recently, by the
+        result's ``get_original_image_hash_id()``, or None.  The router keeps
+        its 16 latest images only (single captures and continuous capturing
+        alike); the copy is yours and stays valid after the router has let
+        the image go."""
+        view = _router.CIntermediateResultManager_GetOriginalImage(self, image_hash_id)
+        if view is None:
+            return None
+        return CImageData(view.get_bytes(), view.get_width(), view.get_height(), view.get_stride(),
+                          view.get_image_pixel_format(), view.get_orientation(), view.get_image_tag())
 
 
 _router.CIntermediateResultManager_register(CIntermediateResultManager)

@@ -235,12 +235,18 @@ class ManagerTests(CaptureCase):
         self.assertEqual(r.start_capturing("", True)[0], core.EC_OK)
         self.assertEqual(len(results), 2)
         for result in results:
-            image = manager.get_original_image(result.get_original_image_hash_id())
+            # The module function lends the router's image: a view that is
+            # not read-only; the package's method hands out a copy of it.
+            image = router_module.CIntermediateResultManager_GetOriginalImage(
+                manager, result.get_original_image_hash_id())
+            copy = manager.get_original_image(result.get_original_image_hash_id())
             self.assertIsInstance(image, core.CImageData)
             self.assertEqual(image.this.own(), 0)
+            self.assertTrue(copy.this.own())
             expected = result.get_item(0).get_image_data()
-            self.assertEqual((image.get_width(), image.get_height(), image.get_bytes()),
-                             (expected.get_width(), expected.get_height(), expected.get_bytes()))
+            for got in (image, copy):
+                self.assertEqual((got.get_width(), got.get_height(), got.get_bytes()),
+                                 (expected.get_width(), expected.get_height(), expected.get_bytes()))
             image.set_image_tag(None)  # a view that is not read-only
             self.assertIsNone(image.get_image_tag())
         del receiver.on_captured_result_received  # the receiver held the results

@@ -361,27 +361,82 @@ struct Bars {
   Quad Reach() const { return Rect(pad, 2); }
 };
 
-// Samples the line at t across the bars' line, one sample per pixel from
-// s = 0 to length, as dark (true) or light against threshold. inside:
-// whether every sample lay in the image.
-std::vector<bool> SampleLine(const Grayscale& g, const Bars& b, double length, double t,
-                             int threshold, bool* inside) {
-  const int n = std::max(2, static_cast<int>(std::ceil(length)) + 1);
-  std::vector<bool> dark(static_cast<std::size_t>(n));
-  *inside = true;
-  for (int i = 0; i < n; ++i) {
-    const Vec v = b.At(length * i / (n - 1), t);
-    if (!Inside(g, v)) *inside = false;
-    dark[static_cast<std::size_t>(i)] = At(g, v.x, v.y) < threshold;
+// Lines parallel to a symbol's axis, sampled one sample per pixel from
+// s = 0 to length, as dark (true) or light against a threshold. The places
+// along the axis are worked out once; a line at t across it adds
+// across * t to each, so a sample lies where Bars::At(s, t) puts it.
+// Symbols along the rows or columns of the image, the most common case,
+// read their samples from precomputed columns or rows.
+class LineSampler {
+ public:
+  LineSampler(const Grayscale& g, const Bars& b, double length) : g_(g), across_(b.across) {
+    const int n = std::max(2, static_cast<int>(std::ceil(length)) + 1);
+    points_.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) points_.push_back(b.origin + b.along * (length * i / (n - 1)));
+    // Along the rows: every sample of a line on one row, at the same
+    // columns for every t (x + 0 * t is x); likewise down the columns.
+    if (b.along.y == 0 && b.across.x == 0) axis_ = Axis::kRows;
+    if (b.along.x == 0 && b.across.y == 0) axis_ = Axis::kColumns;
+    if (axis_ == Axis::kNone) return;
+    const bool rows = axis_ == Axis::kRows;
+    const int last = rows ? g.width - 1 : g.height - 1;
+    offsets_.reserve(points_.size());
+    for (const Vec& p : points_) {
+      const double v = rows ? p.x : p.y;
+      fixedInside_ = fixedInside_ && v >= 0 && v <= last;
+      offsets_.push_back(rows ? Nearest(v, last) : static_cast<std::size_t>(Nearest(v, last)) * g.width);
+    }
   }
-  return dark;
-}
 
-int Transitions(const std::vector<bool>& line) {
-  int n = 0;
-  for (std::size_t i = 1; i < line.size(); ++i) n += line[i] != line[i - 1];
-  return n;
-}
+  // The line at t. inside: whether every sample lay in the image.
+  std::vector<bool> Sample(double t, int threshold, bool* inside) const {
+    std::vector<bool> dark(points_.size());
+    Walk(t, threshold, inside, [&](std::size_t i, bool d) { dark[i] = d; });
+    return dark;
+  }
+
+  // The number of changes from dark to light or back along the line at t.
+  int Transitions(double t, int threshold, bool* inside) const {
+    int n = 0;
+    bool previous = false;
+    Walk(t, threshold, inside, [&](std::size_t i, bool d) {
+      n += i > 0 && d != previous;
+      previous = d;
+    });
+    return n;
+  }
+
+ private:
+  enum class Axis { kNone, kRows, kColumns };
+
+  template <typename Visit>
+  void Walk(double t, int threshold, bool* inside, Visit visit) const {
+    *inside = true;
+    if (axis_ != Axis::kNone) {
+      const bool rows = axis_ == Axis::kRows;
+      // The one row (or column) of the line.
+      const double v = (rows ? points_[0].y + across_.y * t : points_[0].x + across_.x * t);
+      const int last = rows ? g_.height - 1 : g_.width - 1;
+      if (!fixedInside_ || !(v >= 0 && v <= last)) *inside = false;
+      const unsigned char* base = g_.pixels.data() + (rows ? static_cast<std::size_t>(Nearest(v, last)) * g_.width
+                                                           : static_cast<std::size_t>(Nearest(v, last)));
+      for (std::size_t i = 0; i < offsets_.size(); ++i) visit(i, base[offsets_[i]] < threshold);
+      return;
+    }
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+      const Vec v = points_[i] + across_ * t;
+      if (!Inside(g_, v)) *inside = false;
+      visit(i, At(g_, v.x, v.y) < threshold);
+    }
+  }
+
+  const Grayscale& g_;
+  const Vec across_;
+  std::vector<Vec> points_;
+  Axis axis_ = Axis::kNone;
+  bool fixedInside_ = true;
+  std::vector<std::size_t> offsets_;  // into the pixels, for the rows' or columns' case
+};
 
 // Share of samples that agree when line b is moved `shift` samples along.
 double Agreement(const std::vector<bool>& a, const std::vector<bool>& b, int shift) {
@@ -436,8 +491,8 @@ std::vector<ScanLine> ScanLines(const Grayscale& g, const ZXing::Position& pos) 
   const int threshold = (lo + hi + 1) / 2;
   std::vector<int> crossings;
   bool inside = true;
-  for (int t = -span; t <= span; ++t)
-    crossings.push_back(Transitions(SampleLine(g, b, length, t, threshold, &inside)));
+  const LineSampler rows(g, b, length);
+  for (int t = -span; t <= span; ++t) crossings.push_back(rows.Transitions(t, threshold, &inside));
   const int most = *std::max_element(crossings.begin(), crossings.end());
   std::vector<std::pair<int, int>> runs;  // bands of rows crossing bars, as t ranges
   for (int i = 0; i < static_cast<int>(crossings.size()); ++i) {
@@ -508,7 +563,8 @@ Bars MeasureBars(const Grayscale& g, const ScanLine& scan, bool guards) {
   }
   const int threshold = (lo + hi + 1) / 2;
   bool inside = true;
-  const std::vector<bool> middle = SampleLine(g, b, length, 0, threshold, &inside);
+  const LineSampler scanned(g, b, length);
+  const std::vector<bool> middle = scanned.Sample(0, threshold, &inside);
 
   // The slant: the shift that best lines up lines `probe` pixels away with
   // the scan line, up to one pixel along for every pixel across.
@@ -517,7 +573,7 @@ Bars MeasureBars(const Grayscale& g, const ScanLine& scan, bool guards) {
   int slopes = 0;
   for (int sign : {-1, 1}) {
     const double t = sign * (std::ceil(halfSpan) + probe);
-    const std::vector<bool> line = SampleLine(g, b, length, t, threshold, &inside);
+    const std::vector<bool> line = scanned.Sample(t, threshold, &inside);
     if (!inside) continue;
     int best = 0;
     double bestAgreement = 0;
@@ -551,8 +607,8 @@ Bars MeasureBars(const Grayscale& g, const ScanLine& scan, bool guards) {
     b.across = {-newAlong.y, newAlong.x};
     b.origin = centre - b.along * (0.5 * length);
   }
-  const std::vector<bool> axis = SampleLine(g, b, length, 0, threshold, &inside);
-  const int crossings = std::max(Transitions(axis), 1);
+  const LineSampler lines(g, b, length);
+  const int crossings = std::max(lines.Transitions(0, threshold, &inside), 1);
 
   // Far enough for any bar height; a line that leaves the image ends it,
   // and so do two lines in a row that cross too few bars.
@@ -562,9 +618,9 @@ Bars MeasureBars(const Grayscale& g, const ScanLine& scan, bool guards) {
     const double sign = side == 0 ? -1.0 : 1.0;
     int misses = 0;
     for (int t = static_cast<int>(std::ceil(halfSpan)) + 1; t < limit && misses < 2; ++t) {
-      const std::vector<bool> line = SampleLine(g, b, length, sign * t, threshold, &inside);
+      const int crossed = lines.Transitions(sign * t, threshold, &inside);
       if (!inside) break;
-      if (Transitions(line) * 10 >= crossings * 6) {
+      if (crossed * 10 >= crossings * 6) {
         reach[side] = t;
         misses = 0;
       } else {

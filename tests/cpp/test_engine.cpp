@@ -435,6 +435,34 @@ TEST(EngineRepeatedLinearSymbols, AnotherSymbolBetweenTwoIdenticalOnes) {
 
 // --- formats and counts asked for ---------------------------------------------------------
 
+// Once every symbol found is painted over, a page with no ink left ends
+// the reads; a pale symbol beside a black one is ink all the same.
+TEST(EngineReadsEnd, PaleSymbolsBesideBlackOnesAreRead) {
+  const auto pale = [](engine::Grayscale g, int ink) {
+    for (unsigned char& v : g.pixels) v = static_cast<unsigned char>(255 - (255 - v) * (255 - ink) / 255);
+    return g;
+  };
+  struct Case {
+    const char* black;
+    const char* pale;
+    int ink;  // the pale symbol's darkest level, on paper of 255
+  };
+  const Case cases[] = {
+      {"qr.png", "code128.png", 190}, {"code128.png", "ean13.png", 200}, {"code128.png", "qr.png", 150},
+      {"pdf417.png", "code39.png", 190},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.black) + " with a pale " + c.pale);
+    const engine::Grayscale g = Stacked({Gray(c.black), pale(Gray(c.pale), c.ink)});
+    std::vector<Symbol> expected = Expected(c.black);
+    for (const Symbol& s : Expected(c.pale)) expected.push_back(s);
+    for (engine::Effort effort : kEfforts) {
+      SCOPED_TRACE(static_cast<int>(effort));
+      EXPECT_EQ(SymbolsOf(engine::DecodeGrayscale(g, Settings(effort))), Sorted(expected));
+    }
+  }
+}
+
 TEST(EngineSettings, OnlyTheFormatsAskedForAreRead) {
   struct Case {
     const char* name;

@@ -650,10 +650,31 @@ Bars MeasureBars(const Grayscale& g, const ScanLine& scan, bool guards) {
   return b;
 }
 
-// Paints the bars white so that the next read finds the next symbol.
-// Returns the number of pixels painted.
-long PaintOver(Grayscale& g, const Bars& b) {
-  const Quad q = b.Reach();
+// Loops over blocks of a fixed size, which the compiler turns into vector
+// instructions, then over what is left one pixel at a time.
+constexpr std::size_t kBlock = 64;
+
+// Paints n pixels white; returns how many were not white.
+long PaintRun(unsigned char* p, int n) {
+  long painted = 0;
+  int i = 0;
+  for (; i + static_cast<int>(kBlock) <= n; i += static_cast<int>(kBlock)) {
+    int block = 0;
+    for (std::size_t k = 0; k < kBlock; ++k) {
+      block += p[i + k] != 255;
+      p[i + k] = 255;
+    }
+    painted += block;
+  }
+  for (; i < n; ++i) {
+    painted += p[i] != 255;
+    p[i] = 255;
+  }
+  return painted;
+}
+
+// Paints a convex outline white. Returns the number of pixels painted.
+long PaintOver(Grayscale& g, const Quad& q) {
   double x0 = q.p[0].x, x1 = x0, y0 = q.p[0].y, y1 = y0;
   for (const Vec& v : q.p) {
     x0 = std::min(x0, v.x);
@@ -695,10 +716,47 @@ long PaintOver(Grayscale& g, const Bars& b) {
     const int inner1 = flat ? right : static_cast<int>(std::floor(hi)) - 1;
     const int from = flat ? left : std::max(left, static_cast<int>(std::floor(lo)) - 1);
     const int to = flat ? right : std::min(right, static_cast<int>(std::ceil(hi)) + 1);
-    for (int x = from; x <= to; ++x)
-      if ((x >= inner0 && x <= inner1) || q.Contains({double(x), double(y)})) paint(x, y);
+    const int first = std::max(from, inner0), last = std::min(to, inner1);
+    for (int x = from; x <= to; ++x) {
+      if (x == first && first <= last) {
+        painted += PaintRun(&g.pixels[static_cast<std::size_t>(y) * g.width + first], last - first + 1);
+        x = last;
+      } else if (q.Contains({double(x), double(y)})) {
+        paint(x, y);
+      }
+    }
   }
   return painted;
+}
+
+// Paints the bars white so that the next read finds the next symbol.
+long PaintOver(Grayscale& g, const Bars& b) { return PaintOver(g, b.Reach()); }
+
+// Whether some pixel is darker than `threshold`.
+bool AnyDarker(const Grayscale& g, int threshold) {
+  const unsigned char* p = g.pixels.data();
+  const std::size_t n = g.pixels.size();
+  std::size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    unsigned char least = 255;
+    for (std::size_t k = 0; k < kBlock; ++k) least = std::min(least, p[i + k]);
+    if (least < threshold) return true;
+  }
+  for (; i < n; ++i)
+    if (p[i] < threshold) return true;
+  return false;
+}
+
+// The lightest pixel.
+int Lightest(const Grayscale& g) {
+  const unsigned char* p = g.pixels.data();
+  const std::size_t n = g.pixels.size();
+  unsigned char most = 0;
+  std::size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock)
+    for (std::size_t k = 0; k < kBlock; ++k) most = std::max(most, p[i + k]);
+  for (; i < n; ++i) most = std::max(most, p[i]);
+  return most;
 }
 
 // --- measuring a symbol -------------------------------------------------------
@@ -989,6 +1047,21 @@ std::vector<Box> CandidateRegions(const Grayscale& g, std::size_t limit) {
 struct Found {
   Symbol symbol;
   Quad outline;
+  bool placed = true;  // the outline is the symbol's own, not a guess around it
+};
+
+// A layer with every symbol found so far painted white: the pixels that no
+// symbol found explains. Once none of them is darker than the paper (the
+// layer's lightest pixel, less a margin below any contrast zxing's
+// binarizers read), the layer can hold no other symbol, and its remaining
+// reads are skipped.
+constexpr int kPaperMargin = 16;  // zxing binarizes nothing of less contrast
+
+struct Unexplained {
+  Grayscale pixels;
+  int paper = 0;  // darker than this is ink
+
+  bool Any() const { return AnyDarker(pixels, paper); }
 };
 
 class Reader {
@@ -1038,9 +1111,9 @@ class Reader {
           ApplyFilter(transformed, filter, all, &enhanced);
           layer.image = &enhanced;
         }
-        if (settings_.scanDirectly) ReadLayer(layer);
-        if (settings_.connectedBlocks && !plan_.matrix.empty() && !Done())
-          ReadRegions(layer);
+        Unexplained left = Clear(layer);
+        if (settings_.scanDirectly) ReadLayer(layer, &left);
+        if (settings_.connectedBlocks && !plan_.matrix.empty() && !Done() && left.Any()) ReadRegions(layer);
       }
     }
     if (settings_.effort == Effort::kReadRate && settings_.scanDirectly && base.scale == 1) {
@@ -1051,7 +1124,8 @@ class Reader {
         Layer small;
         small.image = &pixels;
         small.scale = factor;
-        ReadLayer(small);
+        Unexplained left = Clear(small);
+        ReadLayer(small, &left);
       }
     }
     std::vector<Symbol> symbols;
@@ -1097,9 +1171,35 @@ class Reader {
     return hints;
   }
 
-  void ReadLayer(const Layer& layer) {
-    if (!plan_.matrix.empty() && !Done()) ReadMatrix(layer);
-    if (!Done()) ReadLinear(layer);
+  // The layer with the symbols found so far painted over, in its pixels.
+  Unexplained Clear(const Layer& layer) const {
+    Unexplained u;
+    u.pixels = *layer.image;
+    u.paper = Lightest(u.pixels) - kPaperMargin;
+    for (const Found& f : found_) Paint(f, layer, &u);
+    return u;
+  }
+
+  // Paints the symbol into a layer's pixels with the margin that SamePlace
+  // allows; a symbol whose outline is a guess is left as it is.
+  static void Paint(const Found& f, const Layer& layer, Unexplained* u) {
+    if (!f.placed) return;
+    Quad q = f.outline.Inflated(std::max(2.0, 0.5 * f.symbol.modulePixels));
+    for (Vec& v : q.p) v = FromFull(v, layer);
+    PaintOver(u->pixels, q);
+  }
+
+  // Reads the whole layer, as long as a pixel that no symbol found explains
+  // is left; left: the layer cleared of what was found before, kept so as
+  // the reads find more.
+  void ReadLayer(const Layer& layer, Unexplained* left) {
+    if (!left->Any()) return;
+    if (!plan_.matrix.empty() && !Done()) {
+      const std::size_t before = found_.size();
+      ReadMatrix(layer);
+      for (std::size_t i = before; i < found_.size(); ++i) Paint(found_[i], layer, left);
+    }
+    if (!Done()) ReadLinear(layer, &left->pixels, left->paper);
   }
 
   static ZXing::ImageView View(const Grayscale& g) {
@@ -1151,6 +1251,7 @@ class Reader {
       }
       if (!Fill(r, layer, &f.symbol, crop, placed ? nullptr : &box)) continue;
       for (int i = 0; i < 4; ++i) f.outline.p[i] = ToVec(f.symbol.corners[i]);
+      f.placed = placed;
       Add(std::move(f));
     }
   }
@@ -1296,9 +1397,10 @@ class Reader {
 
   // The linear formats one symbol a call, each group of them in turn on
   // one working copy of the layer.
-  void ReadLinear(const Layer& layer) {
+  // work: the layer with what is found painted over; once it has no ink
+  // left, the rounds end.
+  void ReadLinear(const Layer& layer, Grayscale* work, int paper) {
     if (plan_.rows.empty() && plan_.counted.empty()) return;
-    Grayscale work = *layer.image;
     // DataBar calls stop at their first result (see the top of this file).
     const std::pair<ZXing::BarcodeFormats, int> groups[] = {{plan_.rows, 2}, {plan_.counted, 1}};
     for (const auto& [formats, minLines] : groups) {
@@ -1306,15 +1408,15 @@ class Reader {
       ZXing::DecodeHints hints = Hints(formats);
       hints.setMaxNumberOfSymbols(1);  // never two linear results in one call
       hints.setMinLineCount(static_cast<uint8_t>(minLines));
-      ReadLinearRounds(layer, hints, work);
+      ReadLinearRounds(layer, hints, *work, paper);
     }
   }
 
-  void ReadLinearRounds(const Layer& layer, const ZXing::DecodeHints& hints, Grayscale& work) {
+  void ReadLinearRounds(const Layer& layer, const ZXing::DecodeHints& hints, Grayscale& work, int paper) {
     // Each round paints one symbol over, so the rounds are bounded by the
     // symbols in the image; the cap guards against a reader that keeps
     // finding something in what is left.
-    for (int round = 0; round < 64 && !Done(); ++round) {
+    for (int round = 0; round < 64 && !Done() && AnyDarker(work, paper); ++round) {
       const ZXing::Results results = Read(work, hints);
       if (results.empty()) break;
       const ZXing::Result& r = results.front();
@@ -1386,6 +1488,12 @@ class Reader {
   static Vec ToFull(Vec v, const Layer& layer) {
     if (layer.scale == 1) return v;
     return {v.x * layer.scale + 0.5 * (layer.scale - 1), v.y * layer.scale + 0.5 * (layer.scale - 1)};
+  }
+
+  static Vec FromFull(Vec v, const Layer& layer) {
+    if (layer.scale == 1) return v;
+    const double k = 1.0 / layer.scale;
+    return {(v.x - 0.5 * (layer.scale - 1)) * k, (v.y - 0.5 * (layer.scale - 1)) * k};
   }
 
   // A place in a layer, where pixel centres lie on whole numbers, in

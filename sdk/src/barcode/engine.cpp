@@ -941,14 +941,25 @@ std::vector<Box> CandidateRegions(const Grayscale& g, std::size_t limit) {
   std::vector<unsigned char> darkest(static_cast<std::size_t>(cols) * rows, 255);
   for (int y = 0; y < g.height; ++y) {
     const unsigned char* row = &g.pixels[static_cast<std::size_t>(y) * g.width];
+    int x = 0;
+    for (; x + 4 <= g.width; x += 4) {
+      ++counts[0][row[x]];
+      ++counts[1][row[x + 1]];
+      ++counts[2][row[x + 2]];
+      ++counts[3][row[x + 3]];
+    }
+    for (; x < g.width; ++x) ++counts[x & 3][row[x]];
     unsigned char* cells = &darkest[static_cast<std::size_t>(y / cell) * cols];
+    if (cell == 2) {
+      const int pairs = g.width / 2;
+      for (int cx = 0; cx < pairs; ++cx) cells[cx] = std::min(cells[cx], std::min(row[2 * cx], row[2 * cx + 1]));
+      if (pairs < cols) cells[pairs] = std::min(cells[pairs], row[2 * pairs]);
+      continue;
+    }
     for (int cx = 0; cx < cols; ++cx) {
       const int left = cx * cell, right = std::min(g.width, left + cell);
       unsigned char least = cells[cx];
-      for (int x = left; x < right; ++x) {
-        ++counts[x & 3][row[x]];
-        least = std::min(least, row[x]);
-      }
+      for (int px = left; px < right; ++px) least = std::min(least, row[px]);
       cells[cx] = least;
     }
   }
@@ -956,43 +967,36 @@ std::vector<Box> CandidateRegions(const Grayscale& g, std::size_t limit) {
   for (int v = 0; v < 256; ++v) histogram[v] = counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
   const int threshold = OtsuThreshold(histogram, g.pixels.size());
   if (threshold < 0) return boxes;
-  // A cell is dark when one of its pixels is.
-  std::vector<unsigned char> dark(darkest.size());
-  for (std::size_t i = 0; i < dark.size(); ++i) dark[i] = darkest[i] < threshold;
   // Close gaps between the modules of one symbol (up to `reach` cells),
   // not the quiet zones between symbols: a cell is grown when a dark cell
-  // lies within `reach` cells of it across and down. The square is taken
-  // in two steps, first along each row, then down each column, each with
-  // a count of the dark cells in a window moved one cell at a time.
-  const int reach = 2;
-  std::vector<unsigned char> wide(dark.size(), 0);
+  // (one of its pixels is dark) lies within `reach` cells of it across and
+  // down. The square is taken in two steps, first along each row, then down
+  // each column; rows and columns outside the grid count as light.
+  constexpr int reach = 2;
+  const int padded = cols + 2 * reach;
+  std::vector<unsigned char> wide(static_cast<std::size_t>(padded) * (rows + 2 * reach), 0);
+  std::vector<unsigned char> dark(static_cast<std::size_t>(padded), 0);
   for (int cy = 0; cy < rows; ++cy) {
-    const unsigned char* from = &dark[static_cast<std::size_t>(cy) * cols];
-    unsigned char* to = &wide[static_cast<std::size_t>(cy) * cols];
-    int count = 0;  // dark cells from cx - reach to cx + reach
-    for (int cx = 0; cx < std::min(reach, cols); ++cx) count += from[cx];
+    const unsigned char* from = &darkest[static_cast<std::size_t>(cy) * cols];
+    const unsigned char level = static_cast<unsigned char>(threshold);  // Otsu's is 0 to 255
+    for (int cx = 0; cx < cols; ++cx) dark[static_cast<std::size_t>(cx + reach)] = from[cx] < level;
+    unsigned char* to = &wide[static_cast<std::size_t>(cy + reach) * padded + reach];
+    const unsigned char* d = &dark[reach];
     for (int cx = 0; cx < cols; ++cx) {
-      if (cx + reach < cols) count += from[cx + reach];
-      if (cx - reach - 1 >= 0) count -= from[cx - reach - 1];
-      to[cx] = count > 0;
+      unsigned char any = 0;
+      for (int k = -reach; k <= reach; ++k) any |= d[cx + k];
+      to[cx] = any;
     }
   }
   // The grown cells in a grid with a frame of one cell that is never
   // grown, so that a cell's four neighbours need no bounds checks.
   const int stride = cols + 2;
   std::vector<unsigned char> grown(static_cast<std::size_t>(stride) * (rows + 2), 0);
-  std::vector<int> count(static_cast<std::size_t>(cols), 0);  // as above, down each column
-  for (int cy = 0; cy < std::min(reach, rows); ++cy)
-    for (int cx = 0; cx < cols; ++cx) count[static_cast<std::size_t>(cx)] += wide[static_cast<std::size_t>(cy) * cols + cx];
   for (int cy = 0; cy < rows; ++cy) {
-    const unsigned char* enter = cy + reach < rows ? &wide[static_cast<std::size_t>(cy + reach) * cols] : nullptr;
-    const unsigned char* leave = cy - reach - 1 >= 0 ? &wide[static_cast<std::size_t>(cy - reach - 1) * cols] : nullptr;
     unsigned char* to = &grown[static_cast<std::size_t>(cy + 1) * stride + 1];
-    for (int cx = 0; cx < cols; ++cx) {
-      int& c = count[static_cast<std::size_t>(cx)];
-      if (enter != nullptr) c += enter[cx];
-      if (leave != nullptr) c -= leave[cx];
-      to[cx] = c > 0;
+    for (int k = 0; k <= 2 * reach; ++k) {  // rows cy - reach to cy + reach
+      const unsigned char* from = &wide[static_cast<std::size_t>(cy + k) * padded + reach];
+      for (int cx = 0; cx < cols; ++cx) to[cx] |= from[cx];
     }
   }
   // The clusters: grown cells (1) joined to their four neighbours; a cell

@@ -732,10 +732,8 @@ long PaintOver(Grayscale& g, const Quad& q) {
 // Paints the bars white so that the next read finds the next symbol.
 long PaintOver(Grayscale& g, const Bars& b) { return PaintOver(g, b.Reach()); }
 
-// Whether some pixel is darker than `threshold`.
-bool AnyDarker(const Grayscale& g, int threshold) {
-  const unsigned char* p = g.pixels.data();
-  const std::size_t n = g.pixels.size();
+// Whether one of n pixels is darker than `threshold`.
+bool AnyDarker(const unsigned char* p, std::size_t n, int threshold) {
   std::size_t i = 0;
   for (; i + kBlock <= n; i += kBlock) {
     unsigned char least = 255;
@@ -747,16 +745,24 @@ bool AnyDarker(const Grayscale& g, int threshold) {
   return false;
 }
 
-// The lightest pixel.
-int Lightest(const Grayscale& g) {
+bool AnyDarker(const Grayscale& g, int threshold) { return AnyDarker(g.pixels.data(), g.pixels.size(), threshold); }
+
+// The darkest and the lightest pixel.
+std::pair<int, int> Extremes(const Grayscale& g) {
   const unsigned char* p = g.pixels.data();
   const std::size_t n = g.pixels.size();
-  unsigned char most = 0;
+  unsigned char least = 255, most = 0;
   std::size_t i = 0;
   for (; i + kBlock <= n; i += kBlock)
-    for (std::size_t k = 0; k < kBlock; ++k) most = std::max(most, p[i + k]);
-  for (; i < n; ++i) most = std::max(most, p[i]);
-  return most;
+    for (std::size_t k = 0; k < kBlock; ++k) {
+      least = std::min(least, p[i + k]);
+      most = std::max(most, p[i + k]);
+    }
+  for (; i < n; ++i) {
+    least = std::min(least, p[i]);
+    most = std::max(most, p[i]);
+  }
+  return {least, most};
 }
 
 // --- measuring a symbol -------------------------------------------------------
@@ -895,6 +901,32 @@ struct Box {
   int x = 0, y = 0, w = 0, h = 0;
   bool Contains(Vec v) const { return v.x >= x && v.y >= y && v.x < x + w && v.y < y + h; }
 };
+
+// The box of the pixels darker than `threshold` with `margin` pixels around
+// it, within the image; empty (w == 0) when no pixel is.
+Box InkBox(const Grayscale& g, int threshold, int margin) {
+  int x0 = g.width, x1 = -1, y0 = -1, y1 = -1;
+  for (int y = 0; y < g.height; ++y) {
+    const unsigned char* row = &g.pixels[static_cast<std::size_t>(y) * g.width];
+    if (!AnyDarker(row, static_cast<std::size_t>(g.width), threshold)) continue;
+    if (y0 < 0) y0 = y;
+    y1 = y;
+    // Only what lies beyond the box so far can widen it.
+    int x = 0;
+    while (x < x0 && row[x] >= threshold) ++x;
+    x0 = std::min(x0, x);
+    x = g.width - 1;
+    while (x > x1 && row[x] >= threshold) --x;
+    x1 = std::max(x1, x);
+  }
+  Box b;
+  if (y0 < 0) return b;
+  b.x = std::max(0, x0 - margin);
+  b.y = std::max(0, y0 - margin);
+  b.w = std::min(g.width, x1 + 1 + margin) - b.x;
+  b.h = std::min(g.height, y1 + 1 + margin) - b.y;
+  return b;
+}
 
 // Otsu's threshold of an image's histogram; -1 when the image has too
 // little contrast to hold a symbol.
@@ -1060,12 +1092,31 @@ struct Found {
 // binarizers read), the layer can hold no other symbol, and its remaining
 // reads are skipped.
 constexpr int kPaperMargin = 16;  // zxing binarizes nothing of less contrast
+// A read looks only at the ink, with this many pixels of paper around it,
+// when the layer's ink is black on white (its darkest and lightest pixels
+// this far apart): zxing takes the edge of what it is given as a quiet
+// zone, and its binarizers still find both levels in every row. Where ink
+// and paper are closer, what a binarizer makes of a row depends on all of
+// it, and the whole layer is read.
+constexpr int kInkMargin = 32;
+constexpr int kCropContrast = 128;
 
 struct Unexplained {
   Grayscale pixels;
-  int paper = 0;  // darker than this is ink
+  int paper = 0;     // darker than this is ink
+  bool crop = false;  // reads may look at the ink alone
 
   bool Any() const { return AnyDarker(pixels, paper); }
+
+  // Where the readers need to look (empty: nowhere).
+  Box Ink() const {
+    if (crop) return InkBox(pixels, paper, kInkMargin);
+    Box all;
+    if (!Any()) return all;
+    all.w = pixels.width;
+    all.h = pixels.height;
+    return all;
+  }
 };
 
 class Reader {
@@ -1179,7 +1230,9 @@ class Reader {
   Unexplained Clear(const Layer& layer) const {
     Unexplained u;
     u.pixels = *layer.image;
-    u.paper = Lightest(u.pixels) - kPaperMargin;
+    const auto [darkest, lightest] = Extremes(u.pixels);
+    u.paper = lightest - kPaperMargin;
+    u.crop = lightest - darkest >= kCropContrast;
     for (const Found& f : found_) Paint(f, layer, &u);
     return u;
   }
@@ -1197,13 +1250,14 @@ class Reader {
   // is left; left: the layer cleared of what was found before, kept so as
   // the reads find more.
   void ReadLayer(const Layer& layer, Unexplained* left) {
-    if (!left->Any()) return;
+    const Box ink = left->Ink();
+    if (ink.w <= 0) return;
     if (!plan_.matrix.empty() && !Done()) {
       const std::size_t before = found_.size();
-      ReadMatrix(layer);
+      ReadMatrix(layer, ink);
       for (std::size_t i = before; i < found_.size(); ++i) Paint(found_[i], layer, left);
     }
-    if (!Done()) ReadLinear(layer, &left->pixels, left->paper);
+    if (!Done()) ReadLinear(layer, left);
   }
 
   static ZXing::ImageView View(const Grayscale& g) {
@@ -1235,7 +1289,7 @@ class Reader {
     return hints;
   }
 
-  void ReadMatrix(const Layer& layer) { Take(Read(*layer.image, MatrixHints(layer)), layer, nullptr); }
+  void ReadMatrix(const Layer& layer, const Box& crop) { Take(Read(*layer.image, MatrixHints(layer), crop), layer, &crop); }
 
   // The matrix symbols of a read of the layer (of a crop of it).
   void Take(const ZXing::Results& results, const Layer& layer, const Box* crop) {
@@ -1403,7 +1457,7 @@ class Reader {
   // one working copy of the layer.
   // work: the layer with what is found painted over; once it has no ink
   // left, the rounds end.
-  void ReadLinear(const Layer& layer, Grayscale* work, int paper) {
+  void ReadLinear(const Layer& layer, Unexplained* work) {
     if (plan_.rows.empty() && plan_.counted.empty()) return;
     // DataBar calls stop at their first result (see the top of this file).
     const std::pair<ZXing::BarcodeFormats, int> groups[] = {{plan_.rows, 2}, {plan_.counted, 1}};
@@ -1412,20 +1466,26 @@ class Reader {
       ZXing::DecodeHints hints = Hints(formats);
       hints.setMaxNumberOfSymbols(1);  // never two linear results in one call
       hints.setMinLineCount(static_cast<uint8_t>(minLines));
-      ReadLinearRounds(layer, hints, *work, paper);
+      ReadLinearRounds(layer, hints, *work);
     }
   }
 
-  void ReadLinearRounds(const Layer& layer, const ZXing::DecodeHints& hints, Grayscale& work, int paper) {
+  void ReadLinearRounds(const Layer& layer, const ZXing::DecodeHints& hints, Unexplained& cleared) {
+    Grayscale& work = cleared.pixels;
     // Each round paints one symbol over, so the rounds are bounded by the
     // symbols in the image; the cap guards against a reader that keeps
     // finding something in what is left.
-    for (int round = 0; round < 64 && !Done() && AnyDarker(work, paper); ++round) {
-      const ZXing::Results results = Read(work, hints);
+    for (int round = 0; round < 64 && !Done(); ++round) {
+      const Box ink = cleared.Ink();
+      if (ink.w <= 0) break;
+      const ZXing::Results results = Read(work, hints, ink);
       if (results.empty()) break;
       const ZXing::Result& r = results.front();
+      const ZXing::Position& at = r.position();
+      const ZXing::PointI shift{ink.x, ink.y};
+      const ZXing::Position pos(at[0] + shift, at[1] + shift, at[2] + shift, at[3] + shift);
       const std::vector<ScanLine> lines =
-          CountsItsLines(r.format()) ? std::vector<ScanLine>{PairLine(r.position())} : ScanLines(work, r.position());
+          CountsItsLines(r.format()) ? std::vector<ScanLine>{PairLine(pos)} : ScanLines(work, pos);
       long painted = 0;
       if (lines.size() == 1) {
         const Bars bars = MeasureBars(work, lines.front(), CountsItsLines(r.format()));

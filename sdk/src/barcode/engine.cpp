@@ -45,6 +45,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <atomic>
 #include <exception>
 #include <system_error>
@@ -902,30 +903,55 @@ struct Box {
   bool Contains(Vec v) const { return v.x >= x && v.y >= y && v.x < x + w && v.y < y + h; }
 };
 
-// The box of the pixels darker than `threshold` with `margin` pixels around
-// it, within the image; empty (w == 0) when no pixel is.
-Box InkBox(const Grayscale& g, int threshold, int margin) {
-  int x0 = g.width, x1 = -1, y0 = -1, y1 = -1;
-  for (int y = 0; y < g.height; ++y) {
-    const unsigned char* row = &g.pixels[static_cast<std::size_t>(y) * g.width];
-    if (!AnyDarker(row, static_cast<std::size_t>(g.width), threshold)) continue;
+Grayscale Cropped(const Grayscale& g, const Box& b) {
+  Grayscale out;
+  out.width = b.w;
+  out.height = b.h;
+  out.pixels.resize(static_cast<std::size_t>(b.w) * b.h);
+  for (int y = 0; y < b.h; ++y)
+    std::memcpy(&out.pixels[static_cast<std::size_t>(y) * b.w], &g.pixels[static_cast<std::size_t>(b.y + y) * g.width + b.x],
+                static_cast<std::size_t>(b.w));
+  return out;
+}
+
+// The box of the pixels darker than `threshold` within `area`; empty
+// (w == 0) when none is.
+Box InkBox(const Grayscale& g, int threshold, const Box& area) {
+  int x0 = area.w, x1 = -1, y0 = -1, y1 = -1;  // in the area
+  const int block = static_cast<int>(kBlock);
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    const unsigned char* row = &g.pixels[static_cast<std::size_t>(y) * g.width + area.x];
+    // Whole blocks of paper are passed over, from each end.
+    int first = 0;
+    while (first + block <= area.w && !AnyDarker(row + first, kBlock, threshold)) first += block;
+    while (first < area.w && row[first] >= threshold) ++first;
+    if (first == area.w) continue;
+    int last = area.w;
+    while (last - block > first && !AnyDarker(row + last - block, kBlock, threshold)) last -= block;
+    --last;
+    while (row[last] >= threshold) --last;  // stops at first at the latest
     if (y0 < 0) y0 = y;
     y1 = y;
-    // Only what lies beyond the box so far can widen it.
-    int x = 0;
-    while (x < x0 && row[x] >= threshold) ++x;
-    x0 = std::min(x0, x);
-    x = g.width - 1;
-    while (x > x1 && row[x] >= threshold) --x;
-    x1 = std::max(x1, x);
+    x0 = std::min(x0, first);
+    x1 = std::max(x1, last);
   }
   Box b;
   if (y0 < 0) return b;
-  b.x = std::max(0, x0 - margin);
-  b.y = std::max(0, y0 - margin);
-  b.w = std::min(g.width, x1 + 1 + margin) - b.x;
-  b.h = std::min(g.height, y1 + 1 + margin) - b.y;
+  b.x = area.x + x0;
+  b.y = y0;
+  b.w = x1 - x0 + 1;
+  b.h = y1 - y0 + 1;
   return b;
+}
+
+// The box grown by margin on each side, within the image.
+Box Grown(const Box& b, int margin, const Grayscale& g) {
+  Box out;
+  out.x = std::max(0, b.x - margin);
+  out.y = std::max(0, b.y - margin);
+  out.w = std::min(g.width, b.x + b.w + margin) - out.x;
+  out.h = std::min(g.height, b.y + b.h + margin) - out.y;
+  return out;
 }
 
 // Otsu's threshold of an image's histogram; -1 when the image has too
@@ -1101,22 +1127,38 @@ constexpr int kPaperMargin = 16;  // zxing binarizes nothing of less contrast
 constexpr int kInkMargin = 32;
 constexpr int kCropContrast = 128;
 
-struct Unexplained {
-  Grayscale pixels;
+class Unexplained {
+ public:
+  Unexplained(Grayscale pixels) : pixels(std::move(pixels)) {
+    const auto [darkest, lightest] = Extremes(this->pixels);
+    paper = lightest - kPaperMargin;
+    crop_ = lightest - darkest >= kCropContrast;
+    bounds_.w = this->pixels.width;
+    bounds_.h = this->pixels.height;
+  }
+
+  Grayscale pixels;  // painted over as symbols are found: ink only grows lighter
   int paper = 0;     // darker than this is ink
-  bool crop = false;  // reads may look at the ink alone
 
   bool Any() const { return AnyDarker(pixels, paper); }
 
-  // Where the readers need to look (empty: nowhere).
-  Box Ink() const {
-    if (crop) return InkBox(pixels, paper, kInkMargin);
-    Box all;
-    if (!Any()) return all;
-    all.w = pixels.width;
-    all.h = pixels.height;
-    return all;
+  // Where the readers need to look (empty: nowhere): the ink with room
+  // around it, or the whole layer.
+  Box Ink() {
+    if (!crop_) {
+      Box all;
+      if (!Any()) return all;
+      all.w = pixels.width;
+      all.h = pixels.height;
+      return all;
+    }
+    if (bounds_.w > 0) bounds_ = InkBox(pixels, paper, bounds_);  // ink never appears outside it
+    return bounds_.w > 0 ? Grown(bounds_, kInkMargin, pixels) : bounds_;
   }
+
+ private:
+  bool crop_ = false;  // reads may look at the ink alone
+  Box bounds_;         // the ink's own box, last seen
 };
 
 class Reader {
@@ -1168,7 +1210,7 @@ class Reader {
         }
         Unexplained left = Clear(layer);
         if (settings_.scanDirectly) ReadLayer(layer, &left);
-        if (settings_.connectedBlocks && !plan_.matrix.empty() && !Done() && left.Any()) ReadRegions(layer);
+        if (settings_.connectedBlocks && !plan_.matrix.empty() && !Done()) ReadRegions(layer, left.Ink());
       }
     }
     if (settings_.effort == Effort::kReadRate && settings_.scanDirectly && base.scale == 1) {
@@ -1228,11 +1270,7 @@ class Reader {
 
   // The layer with the symbols found so far painted over, in its pixels.
   Unexplained Clear(const Layer& layer) const {
-    Unexplained u;
-    u.pixels = *layer.image;
-    const auto [darkest, lightest] = Extremes(u.pixels);
-    u.paper = lightest - kPaperMargin;
-    u.crop = lightest - darkest >= kCropContrast;
+    Unexplained u(*layer.image);
     for (const Found& f : found_) Paint(f, layer, &u);
     return u;
   }
@@ -1368,9 +1406,16 @@ class Reader {
 
   // Reads each candidate region that holds no symbol found so far, then
   // tries the deblur modes in turn on those still unread.
-  void ReadRegions(const Layer& layer) {
+  // ink: where symbols not found yet may lie (empty: nowhere); the
+  // clusters are looked for there.
+  void ReadRegions(const Layer& layer, const Box& ink) {
+    if (ink.w <= 0) return;
+    const bool whole = ink.w == layer.image->width && ink.h == layer.image->height;
+    std::vector<Box> regions = CandidateRegions(whole ? *layer.image : Cropped(*layer.image, ink), 24);
     std::vector<std::pair<Box, Box>> unread;  // the region, and the crop read around it
-    for (const Box& region : CandidateRegions(*layer.image, 24)) {
+    for (Box& region : regions) {
+      region.x += ink.x;
+      region.y += ink.y;
       if (Known(region, layer.scale)) continue;
       // A margin of quiet zone around the cluster, with the cluster in the
       // middle.

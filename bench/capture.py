@@ -18,7 +18,10 @@ fixtures) it times, in captures per second:
      (PT_READ_BARCODES), on one shared router and on a router per thread,
      the same number of processes capturing on one thread each (this script
      run again with --process, each with its own router and image), and the
-     floor's C++ threads, with the speed-up over 1 thread.
+     floor's C++ threads, with the speed-up over 1 thread; beside them the
+     interpreter's own limit: threads calling hashlib.sha256 on a buffer
+     sized so that one call, which releases the interpreter lock as a
+     capture does, lasts as long as one capture.
 
 Goals: from a CImageData, the binding and the stand-in take at most 5 %
 more time per capture than zxing alone (1 thread); 8 threads give at least
@@ -39,6 +42,7 @@ Imports from $VELTRANE_BUILD_DIR/python (default <repo>/build).
 
 import argparse
 import gc
+import hashlib
 import json
 import os
 import subprocess
@@ -67,6 +71,7 @@ READ = CPresetTemplate.PT_READ_BARCODES
 PRESETS = ((CPresetTemplate.PT_READ_BARCODES_SPEED_FIRST, 1.0), (READ, 1.05), ("", 1.05),
            (CPresetTemplate.PT_READ_BARCODES_READ_RATE_FIRST, None))
 CRIT_BARCODE = 2  # item type of a barcode item
+PEER = "hashlib, as long a call"
 
 OVERHEAD_GOAL = 0.05  # binding + stand-in at most 5 % more time than zxing
 SCALING_GOAL = 6.0    # 8 threads at least 6x one thread
@@ -90,6 +95,21 @@ def rate(call, ms):
 
 def best_rate(call, ms, repeat):
     return max(rate(call, ms) for _ in range(repeat))
+
+
+def peer_call(seconds):
+    """A standard-library call that releases the interpreter lock for about
+    `seconds`: sha256 of a buffer sized to take that long."""
+    probe = bytes(1 << 20)
+    took = min(timed(lambda: hashlib.sha256(probe).digest()) for _ in range(5))
+    data = bytes(max(4096, int(len(probe) * seconds / took)))
+    return lambda: hashlib.sha256(data).digest()
+
+
+def timed(call):
+    t0 = time.perf_counter()
+    call()
+    return time.perf_counter() - t0
 
 
 def threaded_rate(threads, make_call, ms):
@@ -263,16 +283,19 @@ def main():
             presets[name] = {template: (best_rate(lambda: CAPTURE(router, image, template), ms, repeat),
                                         barcodes_of(CAPTURE(router, image, template)))
                              for template, _ in PRESETS}
-            modes = {"shared router": {}, "router per thread": {}, "processes": {}}
+            modes = {"shared router": {}, "router per thread": {}, "processes": {}, PEER: {}}
+            peer = peer_call(1 / single[name][("image", READ)])
             routers = [router] + [COrvellaRouter() for _ in range(max(thread_counts) - 1)]
             for n in thread_counts:
-                shared, own, processes = [], [], []
-                for _ in range(repeat):  # the three modes alternate
+                shared, own, processes, hashing = [], [], [], []
+                for _ in range(repeat):  # the modes alternate
                     shared.append(threaded_rate(
                         n, lambda i: (lambda: CAPTURE(router, image, READ)), ms))
                     own.append(threaded_rate(
                         n, lambda i: (lambda r=routers[i]: CAPTURE(r, image, READ)), ms))
                     processes.append(process_rate(n, path, ms))
+                    hashing.append(threaded_rate(n, lambda i: peer, ms))
+                modes[PEER][n] = max(hashing)
                 modes["shared router"][n] = max(shared)
                 modes["router per thread"][n] = max(own)
                 modes["processes"][n] = max(processes)
@@ -359,11 +382,15 @@ def main():
                     f"{SCALING_GOAL:.0f}x): {'met' if speedup >= SCALING_GOAL else 'MISSED'}"
                     + (f" (only {cpus} cores)" if cpus and cpus < top else ""))
                 against = rows["processes"].get(top)
+                peer = rows[PEER]
+                limit = peer[top] / peer[1] if peer.get(top) and peer.get(1) else None
                 if against:
                     share = rates[top] / against
                     verdicts.append(
                         f"{name}: {top} threads, {mode}: {share:.2f}x {top} processes (goal >= "
-                        f"{PROCESS_GOAL}x): {'met' if share >= PROCESS_GOAL else 'MISSED'}")
+                        f"{PROCESS_GOAL}x): {'met' if share >= PROCESS_GOAL else 'MISSED'}"
+                        + (f"; the interpreter's own limit for calls this long: {limit:.1f}x 1 thread"
+                           if limit else ""))
 
     print()
     for line in verdicts:

@@ -48,11 +48,11 @@
 #include <cstring>
 #include <atomic>
 #include <exception>
-#include <system_error>
-#include <thread>
+#include <functional>
 
 #include "details.h"
 #include "engine.h"
+#include "helpers.h"
 
 namespace veltrane {
 namespace vtsl {
@@ -1476,21 +1476,14 @@ class Reader {
     }
     std::vector<ZXing::Results> results(crops.size());
     std::atomic<std::size_t> next{0};
-    const auto work = [&] {
+    const std::function<void()> work = [&] {
       try {
         for (std::size_t i = next++; i < crops.size(); i = next++) results[i] = Read(*layer.image, hints, crops[i].second);
       } catch (const std::bad_alloc&) {
         // out of memory: what this thread did not read holds nothing
       }
     };
-    std::vector<std::thread> pool;
-    try {
-      for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-    } catch (const std::system_error&) {
-      // no thread to be had: the others read what is left
-    }
-    work();
-    for (std::thread& t : pool) t.join();
+    RunWithHelpers(static_cast<int>(threads) - 1, work);
     for (std::size_t i = 0; i < crops.size(); ++i) {
       if (Done()) break;
       if (Known(crops[i].first, layer.scale)) continue;

@@ -1,11 +1,15 @@
 // The barcode reader's engine: pixel formats, image checks, formats and
 // counts asked for, what it measures, and images that hold the same linear
 // symbol more than once.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../sdk/src/barcode/engine.h"
@@ -613,6 +617,43 @@ TEST(EngineThreads, ManyThreadsReadWhatOneReads) {
       }
     }
   }
+}
+
+// Helper threads are started once and shared by every capture.
+TEST(EngineThreads, CapturesAtOnceShareTheHelpers) {
+  const engine::Grayscale g = Gray("several.png");
+  engine::ReadSettings settings = Settings(engine::Effort::kBalanced);
+  settings.deblurModes = {DM_THRESHOLD_BINARIZATION, DM_SMOOTHING};
+  settings.threads = 4;
+  const std::vector<Symbol> expected = SymbolsOf(engine::DecodeGrayscale(g, settings));
+  ASSERT_EQ(expected.size(), 6u);
+  std::vector<std::vector<Symbol>> read(6);
+  std::vector<std::thread> captures;
+  for (std::size_t t = 0; t < read.size(); ++t)
+    captures.emplace_back([&, t] {
+      for (int round = 0; round < 3; ++round) read[t] = SymbolsOf(engine::DecodeGrayscale(g, settings));
+    });
+  for (std::thread& t : captures) t.join();
+  for (const std::vector<Symbol>& r : read) EXPECT_EQ(r, expected);
+}
+
+// A child made by fork has none of its parent's helper threads: it reads
+// alone or with helpers of its own.
+TEST(EngineThreads, AForkedChildReadsWithHelpers) {
+  const engine::Grayscale g = Gray("several.png");
+  engine::ReadSettings settings = Settings(engine::Effort::kBalanced);
+  settings.threads = 4;
+  ASSERT_EQ(engine::DecodeGrayscale(g, settings).symbols.size(), 6u);  // the parent's helpers
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(30);  // a child that hangs ends
+    _exit(engine::DecodeGrayscale(g, settings).symbols.size() == 6u ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child did not end by itself";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(EngineMeasures, AnglesOfTheQuarterTurns) {

@@ -33,7 +33,12 @@
 //    bars, and each band is read again on its own before it counts;
 //  - the engine makes its own downscaled and inverted layers where the
 //    effort asks for them, and drops what a layer finds where a symbol is
-//    known already (two symbols never overlap).
+//    known already (two symbols never overlap);
+//  - every symbol found is painted white in a copy of each layer (the
+//    linear calls read that copy): once no pixel of it is darker than the
+//    paper, no symbol is left to find and the layer's remaining reads are
+//    skipped. On a layer of black ink on white paper the reads look only
+//    at the box of the ink left, with a margin of paper.
 #define ZX_USE_UTF8 1
 
 #include <ZXing/BarcodeFormat.h>

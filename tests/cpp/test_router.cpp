@@ -298,6 +298,27 @@ TEST_F(RouterTest, DefaultTemplatePutsTheOriginalImageFirst) {
   }
 }
 
+// The original-image item and the intermediate-result manager hold one
+// copy of the image; the item keeps it after the manager has let it go.
+TEST_F(RouterTest, TheOriginalImageItemOutlivesTheManagersCopy) {
+  const auto loaded = LoadImage("several.png", 1);
+  auto result = Hold(router.Capture(loaded.get(), CPresetTemplate::PT_DEFAULT));
+  ASSERT_EQ(result->GetErrorCode(), EC_OK);
+  ASSERT_EQ(result->GetItem(0)->GetType(), CRIT_ORIGINAL_IMAGE);
+  const CImageData* image = static_cast<const COriginalImageResultItem*>(result->GetItem(0))->GetImageData();
+  veltrane::orv::CIntermediateResultManager* manager = router.GetIntermediateResultManager();
+  const std::string hash = result->GetOriginalImageHashId();
+  EXPECT_EQ(manager->GetOriginalImage(hash.c_str()), image);
+  // Sixteen other images later the manager keeps it no more.
+  const char* others[] = {"qr.png",      "code128.png", "aztec.png",  "datamatrix.png", "pdf417.png",  "ean13.png",
+                          "ean8.png",    "upca.png",    "upce.png",   "code39.png",     "code93.png",  "codabar.png",
+                          "itf.png",     "maxicode.png", "microqr.png", "databar.png",  "two_code128.png"};
+  for (const char* other : others) Hold(router.Capture(FixturePath(other).c_str(), CPresetTemplate::PT_READ_BARCODES));
+  EXPECT_EQ(manager->GetOriginalImage(hash.c_str()), nullptr);
+  ASSERT_EQ(image->GetBytesLength(), loaded->GetBytesLength());
+  EXPECT_EQ(std::memcmp(image->GetBytes(), loaded->GetBytes(), loaded->GetBytesLength()), 0);
+}
+
 TEST_F(RouterTest, ItemsAndSubResultsOutliveTheirResult) {
   CCapturedResult* result = router.Capture(FixturePath("several.png").c_str());
   ASSERT_NE(result, nullptr);

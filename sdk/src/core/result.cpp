@@ -1,6 +1,8 @@
 // The bases of captured results and their items, and the original-image
 // item.
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "ref_counted.h"
 #include "result_items.h"
@@ -28,15 +30,15 @@ using testing_internal::Live;
 // item.
 class OriginalImageItem final : public RefCounted<COriginalImageResultItem> {
  public:
-  OriginalImageItem(const CImageData& image, const char* roi, const char* task)
-      : image_(image), roi_(roi == nullptr ? "" : roi), task_(task == nullptr ? "" : task) {}
+  OriginalImageItem(std::shared_ptr<const CImageData> image, const char* roi, const char* task)
+      : image_(std::move(image)), roi_(roi == nullptr ? "" : roi), task_(task == nullptr ? "" : task) {}
 
   CapturedResultItemType GetType() const override { return CRIT_ORIGINAL_IMAGE; }
   const CCapturedResultItem* GetReferenceItem() const override { return nullptr; }
   const char* GetTargetROIDefName() const override { return roi_.c_str(); }
   const char* GetTaskName() const override { return task_.c_str(); }
   CCapturedResultItem* Clone() const override { return new OriginalImageItem(*this); }
-  const CImageData* GetImageData() const override { return &image_; }
+  const CImageData* GetImageData() const override { return image_.get(); }
 
  private:
   OriginalImageItem(const OriginalImageItem&) = default;
@@ -44,7 +46,7 @@ class OriginalImageItem final : public RefCounted<COriginalImageResultItem> {
 
   LiveToken<Live::CapturedResultItem> liveItem_;
   LiveToken<Live::OriginalImageResultItem> live_;
-  CImageData image_;
+  std::shared_ptr<const CImageData> image_;  // shared with the item's clones
   std::string roi_;
   std::string task_;
 };
@@ -53,7 +55,12 @@ class OriginalImageItem final : public RefCounted<COriginalImageResultItem> {
 
 COriginalImageResultItem* NewOriginalImageItem(const CImageData& image, const char* roi,
                                                const char* task) {
-  return new OriginalImageItem(image, roi, task);
+  return new OriginalImageItem(std::make_shared<const CImageData>(image), roi, task);
+}
+
+COriginalImageResultItem* NewOriginalImageItem(std::shared_ptr<const CImageData> image, const char* roi,
+                                               const char* task) {
+  return new OriginalImageItem(std::move(image), roi, task);
 }
 
 void SetIdentityMatrix(double matrix[9]) {

@@ -3,6 +3,8 @@
 #ifndef VELTRANE_SRC_CORE_RESULT_ITEMS_H
 #define VELTRANE_SRC_CORE_RESULT_ITEMS_H
 
+#include <memory>
+
 #include "veltrane/api.h"
 #include "veltrane/basic_structures.h"
 #include "veltrane/result.h"
@@ -14,6 +16,12 @@ namespace internal {
 // with one reference for the caller. The names are copied; null gives "".
 VELTRANE_API basic_structures::COriginalImageResultItem* NewOriginalImageItem(
     const basic_structures::CImageData& image, const char* targetROIDefName = "",
+    const char* taskName = "");
+
+// The same holding image itself, shared with whoever else holds it (which
+// must leave it as it is).
+VELTRANE_API basic_structures::COriginalImageResultItem* NewOriginalImageItem(
+    std::shared_ptr<const basic_structures::CImageData> image, const char* targetROIDefName = "",
     const char* taskName = "");
 
 // Writes the 3x3 identity, row after row; a null matrix is left alone.

@@ -380,7 +380,7 @@ void Deliver(Session& s, CCapturedResult* result) {
 // Captures one image with the capturing template of the moment and
 // delivers its result; an image the engine cannot read goes to the input's
 // error listener instead.
-void Process(Session& s, std::unique_ptr<CImageData> image) {
+void Process(Session& s, std::shared_ptr<CImageData> image) {
   if (s.routerGone) return;
   COrvellaRouter::Impl& impl = *s.impl;
   std::string name;
@@ -392,7 +392,7 @@ void Process(Session& s, std::unique_ptr<CImageData> image) {
   std::string message;
   const int code = impl.Resolve(name.c_str(), &t, &message);
   ImageError bad;
-  CCapturedResult* made = code == EC_OK ? CaptureFetchedImage(*image, t, impl.IntermediateReceivers(), &bad) : ErrorResult(code, message);
+  CCapturedResult* made = code == EC_OK ? CaptureFetchedImage(image, t, impl.IntermediateReceivers(), &bad) : ErrorResult(code, message);
   if (made == nullptr) {
     Shielded([&] { ImageSourceInternals::NotifyError(*s.input, bad.code, bad.message.c_str()); });
     return;

@@ -41,9 +41,9 @@ CImageData* IntermediateResultManager::GetOriginalImage(const char* imageHashId)
   return nullptr;
 }
 
-void IntermediateResultManager::KeepOriginalImage(const std::string& hashId, std::unique_ptr<CImageData> image) {
+void IntermediateResultManager::KeepOriginalImage(const std::string& hashId, std::shared_ptr<CImageData> image) {
   if (hashId.empty() || !image) return;
-  std::unique_ptr<CImageData> dropped[2];  // deleted once the mutex is given back
+  std::shared_ptr<CImageData> dropped[2];  // let go once the mutex is given back
   std::lock_guard<std::mutex> lock(mutex_);
   auto same = std::find_if(images_.begin(), images_.end(), [&](const auto& kept) { return kept.first == hashId; });
   if (same != images_.end()) {

@@ -32,12 +32,12 @@ class IntermediateResultManager final : public CIntermediateResultManager {
   // Keeps the original image of a capture under its hash id, in place of
   // an image kept under that id before; the oldest goes when more than
   // kKeptImages are kept. An empty hash id keeps nothing.
-  void KeepOriginalImage(const std::string& hashId, std::unique_ptr<basic_structures::CImageData> image);
+  void KeepOriginalImage(const std::string& hashId, std::shared_ptr<basic_structures::CImageData> image);
 
  private:
   mutable std::mutex mutex_;
   std::vector<CIntermediateResultReceiver*> receivers_;
-  std::deque<std::pair<std::string, std::unique_ptr<basic_structures::CImageData>>> images_;  // oldest first
+  std::deque<std::pair<std::string, std::shared_ptr<basic_structures::CImageData>>> images_;  // oldest first
 };
 
 class BufferedItemsManager final : public CBufferedItemsManager {

@@ -124,9 +124,12 @@ std::string TimeoutText(const CaptureTemplate& t, const char* outcome) {
 // Reads the barcodes of an image, by template, until the deadline, and
 // hands the units it makes on the way to the receivers that observe them.
 // An image the engine cannot read gives an error result, or null with *bad
-// filled when bad is given.
-CCapturedResult* CaptureImage(const CImageData& image, const CaptureTemplate& t, Clock::time_point deadline,
-                              const Receivers& receivers, internal::ImageError* bad = nullptr) {
+// filled when bad is given. The original-image item holds the image itself
+// (kept as it is from here on).
+CCapturedResult* CaptureImage(const std::shared_ptr<CImageData>& shared, const CaptureTemplate& t,
+                              Clock::time_point deadline, const Receivers& receivers,
+                              internal::ImageError* bad = nullptr) {
+  const CImageData& image = *shared;
   std::string message;
   vtsl::engine::Grayscale gray;
   const int code = vtsl::engine::ToGrayscale(&image, &gray, &message);
@@ -143,7 +146,7 @@ CCapturedResult* CaptureImage(const CImageData& image, const CaptureTemplate& t,
 
   std::unique_ptr<basic_structures::COriginalImageResultItem, void (*)(CCapturedResultItem*)>
       original(nullptr, [](CCapturedResultItem* item) { item->Release(); });
-  if (t.settings.outputOriginalImage != 0) original.reset(veltrane::internal::NewOriginalImageItem(image));
+  if (t.settings.outputOriginalImage != 0) original.reset(veltrane::internal::NewOriginalImageItem(shared));
 
   internal::UnitDelivery units(receivers, t, {header.hashId, header.tag});
   internal::MakeRegionUnits(image, gray, t, &units);
@@ -190,8 +193,8 @@ struct Run {
 
 // A single capture of an image, whose image is then kept for
 // GetOriginalImage.
-CCapturedResult* CaptureKept(std::unique_ptr<CImageData> image, const CaptureTemplate& t, const Run& run) {
-  CCapturedResult* result = CaptureImage(*image, t, run.deadline, run.receivers);
+CCapturedResult* CaptureKept(std::shared_ptr<CImageData> image, const CaptureTemplate& t, const Run& run) {
+  CCapturedResult* result = CaptureImage(image, t, run.deadline, run.receivers);
   internal::KeepOriginalImage(run.impl, result, std::move(image));
   return result;
 }
@@ -260,14 +263,14 @@ CCapturedResultArray* CaptureAllPages(Pages& pages, const char* path, const Capt
 
 }  // namespace
 
-CCapturedResult* internal::CaptureFetchedImage(const CImageData& image, const CaptureTemplate& t,
+CCapturedResult* internal::CaptureFetchedImage(const std::shared_ptr<CImageData>& image, const CaptureTemplate& t,
                                                const Receivers& receivers, ImageError* bad) {
   const Clock::time_point deadline = internal::DeadlineOf(t);
   return GuardedResult([&] { return CaptureImage(image, t, deadline, receivers, bad); });
 }
 
 void internal::KeepOriginalImage(COrvellaRouter::Impl& impl, const CCapturedResult* result,
-                                 std::unique_ptr<CImageData> image) {
+                                 std::shared_ptr<CImageData> image) {
   if (result == nullptr || !image) return;
   try {
     impl.intermediateResults.KeepOriginalImage(result->GetOriginalImageHashId(), std::move(image));
@@ -327,7 +330,7 @@ CCapturedResult* COrvellaRouter::Capture(const CImageData* image, const char* te
     const int code = Resolve(*impl_, templateName, &t, &run.deadline, &message);
     if (code != EC_OK) return ErrorResult(code, message);
     if (image == nullptr) return ErrorResult(EC_NULL_POINTER, "The image is null.");
-    return CaptureKept(std::make_unique<CImageData>(*image), t, run);  // checks the image first
+    return CaptureKept(std::make_shared<CImageData>(*image), t, run);  // checks the image first
   });
 }
 

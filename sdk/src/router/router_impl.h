@@ -141,13 +141,14 @@ struct ImageError {
 // now until its timeout, its units handed to the receivers on this thread,
 // handed over (never null, never throws); null with *bad filled for an
 // image the engine cannot read.
-CCapturedResult* CaptureFetchedImage(const basic_structures::CImageData& image, const CaptureTemplate& t,
-                                     const Receivers& receivers, ImageError* bad);
+// The original-image item holds image itself.
+CCapturedResult* CaptureFetchedImage(const std::shared_ptr<basic_structures::CImageData>& image,
+                                     const CaptureTemplate& t, const Receivers& receivers, ImageError* bad);
 
 // Keeps the original image of a result for GetOriginalImage (nothing for a
 // null result or one without a hash id).
 void KeepOriginalImage(COrvellaRouter::Impl& impl, const CCapturedResult* result,
-                       std::unique_ptr<basic_structures::CImageData> image);
+                       std::shared_ptr<basic_structures::CImageData> image);
 
 // For the router's destructor: stops a run that has not ended without
 // finishing its images, waits for its threads (all but the calling thread,

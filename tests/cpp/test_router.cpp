@@ -319,6 +319,26 @@ TEST_F(RouterTest, TheOriginalImageItemOutlivesTheManagersCopy) {
   EXPECT_EQ(std::memcmp(image->GetBytes(), loaded->GetBytes(), loaded->GetBytesLength()), 0);
 }
 
+// An image the manager lends stays whole until the same thread asks again,
+// though captures on another thread make the manager let it go.
+TEST_F(RouterTest, ALentOriginalImageOutlivesItsEviction) {
+  const auto loaded = LoadImage("several.png", 1);
+  auto result = Hold(router.Capture(loaded.get(), CPresetTemplate::PT_READ_BARCODES));
+  veltrane::orv::CIntermediateResultManager* manager = router.GetIntermediateResultManager();
+  const CImageData* lent = manager->GetOriginalImage(result->GetOriginalImageHashId());
+  ASSERT_NE(lent, nullptr);
+  result.reset();
+  std::thread([&] {
+    for (const char* other : {"qr.png", "code128.png", "aztec.png", "datamatrix.png", "pdf417.png", "ean13.png",
+                              "ean8.png", "upca.png", "upce.png", "code39.png", "code93.png", "codabar.png", "itf.png",
+                              "maxicode.png", "microqr.png", "databar.png", "two_code128.png"})
+      Hold(router.Capture(FixturePath(other).c_str(), CPresetTemplate::PT_READ_BARCODES));
+  }).join();
+  ASSERT_EQ(lent->GetBytesLength(), loaded->GetBytesLength());
+  EXPECT_EQ(std::memcmp(lent->GetBytes(), loaded->GetBytes(), loaded->GetBytesLength()), 0);
+  EXPECT_EQ(manager->GetOriginalImage("not kept"), nullptr);  // lets the lent image go
+}
+
 TEST_F(RouterTest, ItemsAndSubResultsOutliveTheirResult) {
   CCapturedResult* result = router.Capture(FixturePath("several.png").c_str());
   ASSERT_NE(result, nullptr);

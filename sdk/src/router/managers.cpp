@@ -33,15 +33,16 @@ std::vector<CIntermediateResultReceiver*> IntermediateResultManager::Receivers()
   return receivers_;
 }
 
-// The image lent last on each thread stays alive until that thread asks
-// again, whether the manager still keeps it or not: a caller that copies
-// it at once never reads an image that a capture on another thread has
-// just made the manager let go.
+// The image lent last to each thread stays alive until that thread asks
+// again or the manager is gone, whether the manager still keeps it or not:
+// a caller that copies it at once never reads an image that a capture on
+// another thread has just made the manager let go.
 CImageData* IntermediateResultManager::GetOriginalImage(const char* imageHashId) {
-  thread_local std::shared_ptr<CImageData> lent;
-  std::shared_ptr<CImageData> before = std::move(lent);  // let go of after the mutex
-  if (imageHashId == nullptr) return nullptr;
+  std::shared_ptr<CImageData> before;  // let go of once the mutex is given back
   std::lock_guard<std::mutex> lock(mutex_);
+  std::shared_ptr<CImageData>& lent = lent_[std::this_thread::get_id()];
+  before = std::move(lent);
+  if (imageHashId == nullptr) return nullptr;
   for (auto& kept : images_)
     if (kept.first == imageHashId) {
       lent = kept.second;

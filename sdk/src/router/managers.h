@@ -5,9 +5,11 @@
 #define VELTRANE_SRC_ROUTER_MANAGERS_H
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -38,6 +40,7 @@ class IntermediateResultManager final : public CIntermediateResultManager {
   mutable std::mutex mutex_;
   std::vector<CIntermediateResultReceiver*> receivers_;
   std::deque<std::pair<std::string, std::shared_ptr<basic_structures::CImageData>>> images_;  // oldest first
+  std::map<std::thread::id, std::shared_ptr<basic_structures::CImageData>> lent_;  // the last to each thread
 };
 
 class BufferedItemsManager final : public CBufferedItemsManager {

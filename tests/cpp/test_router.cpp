@@ -298,6 +298,11 @@ TEST_F(RouterTest, DefaultTemplatePutsTheOriginalImageFirst) {
   }
 }
 
+// More fixtures than the manager keeps images, none of them several.png.
+const char* const kOtherImages[] = {"qr.png",     "code128.png", "aztec.png",   "datamatrix.png", "pdf417.png", "ean13.png",
+                                    "ean8.png",   "upca.png",    "upce.png",    "code39.png",     "code93.png", "codabar.png",
+                                    "itf.png",    "maxicode.png", "microqr.png", "databar.png",   "two_code128.png"};
+
 // The original-image item and the intermediate-result manager hold one
 // copy of the image; the item keeps it after the manager has let it go.
 TEST_F(RouterTest, TheOriginalImageItemOutlivesTheManagersCopy) {
@@ -310,10 +315,7 @@ TEST_F(RouterTest, TheOriginalImageItemOutlivesTheManagersCopy) {
   const std::string hash = result->GetOriginalImageHashId();
   EXPECT_EQ(manager->GetOriginalImage(hash.c_str()), image);
   // Sixteen other images later the manager keeps it no more.
-  const char* others[] = {"qr.png",      "code128.png", "aztec.png",  "datamatrix.png", "pdf417.png",  "ean13.png",
-                          "ean8.png",    "upca.png",    "upce.png",   "code39.png",     "code93.png",  "codabar.png",
-                          "itf.png",     "maxicode.png", "microqr.png", "databar.png",  "two_code128.png"};
-  for (const char* other : others) Hold(router.Capture(FixturePath(other).c_str(), CPresetTemplate::PT_READ_BARCODES));
+  for (const char* other : kOtherImages) Hold(router.Capture(FixturePath(other).c_str(), CPresetTemplate::PT_READ_BARCODES));
   EXPECT_EQ(manager->GetOriginalImage(hash.c_str()), nullptr);
   ASSERT_EQ(image->GetBytesLength(), loaded->GetBytesLength());
   EXPECT_EQ(std::memcmp(image->GetBytes(), loaded->GetBytes(), loaded->GetBytesLength()), 0);
@@ -329,10 +331,7 @@ TEST_F(RouterTest, ALentOriginalImageOutlivesItsEviction) {
   ASSERT_NE(lent, nullptr);
   result.reset();
   std::thread([&] {
-    for (const char* other : {"qr.png", "code128.png", "aztec.png", "datamatrix.png", "pdf417.png", "ean13.png",
-                              "ean8.png", "upca.png", "upce.png", "code39.png", "code93.png", "codabar.png", "itf.png",
-                              "maxicode.png", "microqr.png", "databar.png", "two_code128.png"})
-      Hold(router.Capture(FixturePath(other).c_str(), CPresetTemplate::PT_READ_BARCODES));
+    for (const char* other : kOtherImages) Hold(router.Capture(FixturePath(other).c_str(), CPresetTemplate::PT_READ_BARCODES));
   }).join();
   ASSERT_EQ(lent->GetBytesLength(), loaded->GetBytesLength());
   EXPECT_EQ(std::memcmp(lent->GetBytes(), loaded->GetBytes(), loaded->GetBytesLength()), 0);

@@ -1039,9 +1039,9 @@ std::vector<Box> CandidateRegions(const Grayscale& g, std::size_t limit) {
   const int padded = cols + 2 * reach;
   std::vector<unsigned char> wide(static_cast<std::size_t>(padded) * (rows + 2 * reach), 0);
   std::vector<unsigned char> dark(static_cast<std::size_t>(padded), 0);
+  const unsigned char level = static_cast<unsigned char>(threshold);  // Otsu's is 0 to 255
   for (int cy = 0; cy < rows; ++cy) {
     const unsigned char* from = &darkest[static_cast<std::size_t>(cy) * cols];
-    const unsigned char level = static_cast<unsigned char>(threshold);  // Otsu's is 0 to 255
     for (int cx = 0; cx < cols; ++cx) dark[static_cast<std::size_t>(cx + reach)] = from[cx] < level;
     unsigned char* to = &wide[static_cast<std::size_t>(cy + reach) * padded + reach];
     const unsigned char* d = &dark[reach];
@@ -1305,13 +1305,6 @@ class Reader {
 
   static ZXing::ImageView View(const Grayscale& g) {
     return ZXing::ImageView(g.pixels.data(), g.width, g.height, ZXing::ImageFormat::Lum);
-  }
-
-  static ZXing::Results Read(const Grayscale& g, const ZXing::DecodeHints& hints) {
-    Box all;
-    all.w = g.width;
-    all.h = g.height;
-    return Read(g, hints, all);
   }
 
   static ZXing::Results Read(const Grayscale& g, const ZXing::DecodeHints& hints, const Box& crop) {
